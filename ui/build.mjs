@@ -1,0 +1,119 @@
+// Builds the body-only page file the editor embeds as "index.html": the page's
+// ES modules are bundled into one classic script and inlined into the template.
+// The three shared module files sit beside it as their own resources.
+//
+//   node ui/build.mjs --out DIR [--minify]
+//
+// Exits non-zero with a one-line reason on any failure, so a build system can
+// stop on it.
+
+import { readFile, writeFile, mkdir, access } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const UI = dirname(fileURLToPath(import.meta.url));
+const ENTRY = join(UI, 'src', 'main.js');
+const TEMPLATE = join(UI, 'index.html');
+const SHARED = join(UI, 'shared');
+const MARK = '<!-- main-script -->';
+
+// Resource files the page refers to by these names; absent ones get a note.
+const SHARED_FILES = ['duskvane-looks.js', 'duskvane-looks.css', 'duskvane-update.js'];
+
+function fail(msg) {
+  process.stderr.write(`page build: ${msg}\n`);
+  process.exit(1);
+}
+
+function parseArgs(argv) {
+  const opts = { out: null, minify: false };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--out') {
+      if (i + 1 >= argv.length) fail('--out needs a folder');
+      opts.out = argv[++i];
+    } else if (a.startsWith('--out=')) opts.out = a.slice(6);
+    else if (a === '--minify') opts.minify = true;
+    else fail(`unknown argument "${a}" (usage: node build.mjs --out DIR [--minify])`);
+  }
+  if (!opts.out) fail('missing --out DIR (usage: node build.mjs --out DIR [--minify])');
+  return opts;
+}
+
+async function exists(p) {
+  try {
+    await access(p);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function noteFor(name) {
+  const note = `The ${name} module is not part of this build.`;
+  return name.endsWith('.css') ? `/* ${note} */\n` : `// ${note}\n`;
+}
+
+async function loadEsbuild() {
+  try {
+    return await import('esbuild');
+  } catch {
+    fail(`esbuild is not installed: run "npm ci" in ${UI}`);
+  }
+}
+
+async function main() {
+  const opts = parseArgs(process.argv.slice(2));
+  const out = resolve(opts.out);
+  const esbuild = await loadEsbuild();
+
+  let template;
+  try {
+    template = await readFile(TEMPLATE, 'utf8');
+  } catch (e) {
+    fail(`cannot read the page template ${TEMPLATE}: ${e.message}`);
+  }
+  if (template.split(MARK).length !== 2) fail(`the page template must hold "${MARK}" exactly once`);
+  if (/<\/?(html|head|body)[\s>]/i.test(template)) fail('the page template must hold body content only (no html, head or body elements)');
+
+  let code;
+  try {
+    const result = await esbuild.build({
+      entryPoints: [ENTRY],
+      bundle: true,
+      format: 'iife',
+      platform: 'browser',
+      target: ['es2020'],
+      minify: opts.minify,
+      write: false,
+      charset: 'utf8',
+      legalComments: 'none',
+      logLevel: 'silent',
+    });
+    code = result.outputFiles[0].text;
+  } catch (e) {
+    const first = e.errors && e.errors[0];
+    const where = first && first.location ? ` (${first.location.file}:${first.location.line})` : '';
+    fail(`bundling failed: ${first ? first.text : e.message}${where}`);
+  }
+  // An inline script ends at the first "</script"; the bundler escapes it in
+  // strings, anything left would cut the page short.
+  if (/<\/script/i.test(code)) fail('the bundled script contains "</script" and cannot be inlined');
+
+  const page = template.replace(MARK, () => `<script>\n${code}</script>`);
+
+  try {
+    await mkdir(out, { recursive: true });
+    await writeFile(join(out, 'index.html'), page);
+    for (const name of SHARED_FILES) {
+      const src = join(SHARED, name);
+      const body = (await exists(src)) ? await readFile(src) : noteFor(name);
+      await writeFile(join(out, name), body);
+    }
+  } catch (e) {
+    fail(`cannot write into ${out}: ${e.message}`);
+  }
+  process.stdout.write(`page build: ${join(out, 'index.html')} (${page.length} bytes) and ${SHARED_FILES.length} module files\n`);
+}
+
+main().catch((e) => fail(e && e.message ? e.message : String(e)));
