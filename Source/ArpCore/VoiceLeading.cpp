@@ -1,0 +1,430 @@
+#include "ArpCore/VoiceLeading.h"
+
+#include "ArpCore/PitchRules.h"
+#include "ArpCore/Realize.h"
+
+#include <algorithm>
+
+namespace arp
+{
+
+namespace
+{
+constexpr int32_t octaveCandidates[3] = { 0, -1, 1 };
+
+int64_t floorDiv (int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+int64_t abs64 (int64_t v)
+{
+    return v < 0 ? -v : v;
+}
+
+/** vlPitch for one chord and range with the voiced ladder worked out once. The resolve
+    and passing rules look only at pitch classes, so an octave is a plain +12. */
+class VoicedPitcher
+{
+public:
+    VoicedPitcher (const Chord& chord, int range)
+        : root (chord.root), ladder (vlTones (chord)), range (clampRange (range)), allowed (detail::passClasses (chord))
+    {
+        const int n = usedToneCount (chord);
+        resolves = ladder.count > 3;
+        for (int i = 0; i < 3 && n > 0; ++i)
+            triad |= 1u << pitchClass ((int64_t) chord.root + chord.tones[i % n]);
+    }
+
+    int toneCount() const { return ladder.count; }
+
+    int32_t indexOf (const Ev& e) const
+    {
+        return ladder.count > 0 ? (int32_t) wrapIndex (e.k, (int64_t) ladder.count * range) : 0;
+    }
+
+    int64_t pitchAt (const Ev& e, int64_t index, int64_t turn) const
+    {
+        int64_t p = 48 + (int64_t) root + 12 * (int64_t) e.oct;
+        if (ladder.count > 0)
+        {
+            const int64_t n = ladder.count;
+            const int64_t x = index + turn;
+            const int64_t octaves = floorDiv (x, n);
+            p += ladder.tones[x - octaves * n] + 12 * octaves;
+        }
+        if (resolves && e.resolve)
+            for (int i = 0; i < 11 && ! hasClass (triad, pitchClass (p)); ++i)
+                --p; // walk down to a triad tone
+        return e.pass != 0 ? detail::passStep (p, e.pass, allowed) : p;
+    }
+
+    int64_t pitch (const Ev& e, int64_t turn, int64_t octave) const
+    {
+        return pitchAt (e, indexOf (e), turn) + 12 * octave;
+    }
+
+private:
+    int32_t root;
+    VoicedTones ladder;
+    int range;
+    uint32_t allowed;
+    uint32_t triad = 0;
+    bool resolves = false;
+};
+
+bool anyEvent (const Ev* evs, int count, bool Ev::*flag)
+{
+    for (int i = 0; i < count; ++i)
+        if (evs[i].*flag)
+            return true;
+    return false;
+}
+
+/** Pitch of one counted step over a colour set: the k-th set member upward from G3. */
+struct ColourSet
+{
+    detail::CountedLadder ladder;
+    int size = 0;
+
+    void build (uint32_t classes)
+    {
+        ladder.build (classes);
+        size = countClasses (classes);
+    }
+};
+
+int realizeCounted (const Ev* evs, int count, const Chord& chord, int range, Note* out, int capacity)
+{
+    const detail::ChordPitcher pitcher (chord, range);
+    const int n = usedToneCount (chord);
+    const int r = clampRange (range);
+    ColourSet three, four;
+    three.build (vlSet (chord));
+    four.build (vlSet4 (chord));
+
+    auto pitchOf = [&] (const Ev& e) -> int64_t
+    {
+        if (! e.tri || n < 3)
+            return pitcher.pitch (e);
+        const ColourSet& set = (e.triFour && n >= 4) ? four : three;
+        const int64_t k = wrapIndex (e.k, (int64_t) set.size * r);
+        return pitcher.passed (set.ladder.at (k) + 12 * (int64_t) e.oct, e);
+    };
+    return finishNotes (out, detail::realizeBars (evs, count, out, capacity, pitchOf));
+}
+
+int realizeVoiced (const VoiceState& state, const Ev* evs, int count, const Chord& chord, int range, Note* out,
+                   int capacity)
+{
+    const VoicedPitcher pitcher (chord, range);
+    int written = 0;
+    for (int32_t bar = 0; bar < ideaBars && written < capacity; ++bar)
+    {
+        for (int i = 0; i < count && written < capacity; ++i)
+        {
+            const Ev& e = evs[i];
+            if (e.bar != bar)
+                continue;
+            Note& n = out[written++];
+            n.tick = saturate32 (clamp64 ((int64_t) e.t + e.off, 0, INT32_MAX));
+            n.dur = e.dur;
+            n.pitch = (int32_t) clamp64 (pitcher.pitch (e, state.turn, state.octave), detail::lowestNote,
+                                         detail::highestNote);
+            n.vel = e.vel;
+        }
+    }
+    return finishNotes (out, written);
+}
+} // namespace
+
+VoicedTones vlTones (const Chord& chord)
+{
+    VoicedTones voiced;
+    const int n = usedToneCount (chord);
+    bool fifthLeft = n < 5;
+    for (int i = 0; i < n; ++i)
+    {
+        if (! fifthLeft && i >= 1 && pitchClass (chord.tones[i]) == 7)
+        {
+            fifthLeft = true;
+            continue;
+        }
+        voiced.tones[voiced.count++] = chord.tones[i];
+    }
+    return voiced;
+}
+
+int32_t vlPitch (const Ev& e, const Chord& chord, int range, int32_t turn, int32_t octave)
+{
+    return saturate32 (VoicedPitcher (chord, range).pitch (e, turn, octave));
+}
+
+void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* prev, int32_t prevTurn,
+               int32_t prevOctave, const Chord& chord, const Chord& home, int range, int32_t& outTurn,
+               int32_t& outOctave)
+{
+    outTurn = 0;
+    outOctave = 0;
+
+    const VoicedPitcher current (chord, range);
+    const int n = current.toneCount();
+    const int m = std::min (refCount, maxEventsPerList);
+    if (evs == nullptr || refs == nullptr || m < 1 || n < 1)
+        return;
+
+    const bool hasPrev = prev != nullptr && prev->valid;
+    const VoicedPitcher before (hasPrev ? *prev : chord, range);
+    const VoicedPitcher homePitcher (home, range);
+
+    // What does not depend on the candidate is worked out once: the previous pitches,
+    // the home sum and each event's ladder index.
+    int64_t homeSum = 0;
+    int32_t prevPitch[maxEventsPerList];
+    uint8_t index[maxEventsPerList]; // below tones x range <= 100
+    for (int j = 0; j < m; ++j)
+    {
+        const Ev& e = evs[refs[j]];
+        homeSum += homePitcher.pitch (e, 0, 0);
+        prevPitch[j] = hasPrev ? saturate32 (before.pitch (e, prevTurn, prevOctave)) : 0;
+        index[j] = (uint8_t) current.indexOf (e);
+    }
+
+    // cost = 0.2 r + 40 (highest >= 97) + 40 (lowest < 36) + 0.3 |home - sum| / m
+    //        + movement / m + 0.1 (o != 0), kept as an exact integer in units of 1 / (10 m).
+    // Distinct costs then differ by at least 1 / (10 m), far above the 1e-9 tie tolerance,
+    // so this picks exactly what the same sum in doubles with that tolerance picks.
+    int64_t bestCost = INT64_MAX;
+    for (int32_t r = 0; r < n; ++r)
+    {
+        int64_t sum = 0, lowest = INT64_MAX, highest = INT64_MIN;
+        int64_t movement[3] = { 0, 0, 0 };
+        for (int j = 0; j < m; ++j)
+        {
+            const int64_t p = current.pitchAt (evs[refs[j]], index[j], r);
+            sum += p;
+            lowest = std::min (lowest, p);
+            highest = std::max (highest, p);
+            if (hasPrev)
+                for (int c = 0; c < 3; ++c)
+                    movement[c] += abs64 (p + 12 * octaveCandidates[c] - prevPitch[j]);
+        }
+
+        for (int c = 0; c < 3; ++c)
+        {
+            const int64_t o = octaveCandidates[c];
+            const int64_t shiftedSum = sum + 12 * o * m;
+            const int64_t outside = (highest + 12 * o >= 97 ? 400 : 0) + (lowest + 12 * o < 36 ? 400 : 0);
+            const int64_t cost = 2 * (int64_t) r * m + outside * m + 3 * abs64 (homeSum - shiftedSum)
+                                 + 10 * movement[c] + (o != 0 ? m : 0);
+            if (cost < bestCost)
+            {
+                bestCost = cost;
+                outTurn = r;
+                outOctave = (int32_t) o;
+            }
+        }
+    }
+}
+
+int vlReferences (const Ev* evs, int count, int32_t* refs)
+{
+    if (evs == nullptr || refs == nullptr || count <= 0)
+        return 0;
+
+    int32_t bar = -1;
+    for (int32_t b = 0; b < ideaBars && bar < 0; ++b)
+        for (int i = 0; i < count && bar < 0; ++i)
+            if (evs[i].bar == b)
+                bar = b;
+    if (bar < 0)
+        return 0;
+
+    // Plain steps first; anticipations and passing notes only when nothing else is there.
+    auto collect = [&] (auto&& wanted)
+    {
+        int found = 0;
+        for (int i = 0; i < count && found < maxEventsPerList; ++i)
+            if (evs[i].bar == bar && wanted (evs[i]))
+                refs[found++] = i;
+        return found;
+    };
+    int found = collect ([] (const Ev& e) { return ! e.ant && e.pass == 0; });
+    if (found == 0)
+        found = collect ([] (const Ev& e) { return ! e.ant; });
+    if (found == 0)
+        found = collect ([] (const Ev&) { return true; });
+    return found;
+}
+
+void vlStep (VoiceState& state, const Ev* evs, int count, const Chord& chord, int range)
+{
+    if (! chord.valid)
+        return;
+
+    if (! state.started)
+    {
+        state.started = true;
+        state.homeChord = chord;
+        state.prevChord = Chord();
+    }
+
+    if (state.prevChord.valid && sameChord (state.prevChord, chord))
+        return;
+
+    const int held = std::clamp (state.memoryCount, 0, voiceMemorySize);
+    for (int i = 0; i < held; ++i)
+    {
+        if (sameChord (state.memory[i].chord, chord))
+        {
+            state.prevChord = chord;
+            state.turn = state.memory[i].turn;
+            state.octave = state.memory[i].octave;
+            return;
+        }
+    }
+
+    int32_t refs[maxEventsPerList];
+    const int refCount = vlReferences (evs, count, refs);
+    int32_t turn = 0, octave = 0;
+    vlChoose (evs, refs, refCount, state.prevChord.valid ? &state.prevChord : nullptr, state.turn, state.octave,
+              chord, state.homeChord, range, turn, octave);
+
+    state.prevChord = chord;
+    state.turn = turn;
+    state.octave = octave;
+
+    int at = held;
+    if (at == voiceMemorySize)
+    {
+        std::move (state.memory + 1, state.memory + voiceMemorySize, state.memory);
+        at = voiceMemorySize - 1;
+    }
+    state.memory[at] = { chord, turn, octave };
+    state.memoryCount = at + 1;
+}
+
+uint32_t vlSet (const Chord& chord)
+{
+    const int n = usedToneCount (chord);
+    if (n < 1)
+        return 0;
+
+    uint32_t present = 0;
+    for (int i = 0; i < n; ++i)
+        present |= 1u << pitchClass (chord.tones[i]);
+    auto has = [present] (int32_t c) { return hasClass (present, c); };
+
+    const int32_t third = has (4) ? 4 : (has (3) ? 3 : -1);
+    const int32_t seventh = has (11) ? 11 : (has (10) ? 10 : -1);
+    const int32_t alteredFifth = has (7) ? -1 : (has (6) ? 6 : (has (8) ? 8 : -1));
+
+    int32_t set[3] = { -1, -1, -1 };
+    auto choose = [&set] (int32_t a, int32_t b, int32_t c)
+    {
+        set[0] = a;
+        set[1] = b;
+        set[2] = c;
+    };
+
+    if (third < 0)
+    {
+        if (seventh >= 0)
+            choose (0, has (5) ? 5 : (has (2) ? 2 : 7), seventh); // suspended sevenths
+    }
+    else if (alteredFifth >= 0)
+    {
+        if (seventh >= 0)
+            choose (third, alteredFifth, seventh);
+    }
+    else if (seventh >= 0)
+    {
+        if (has (2))
+            choose (third, seventh, 2);
+        else
+            choose (0, third, seventh);
+    }
+    else if (has (9))
+    {
+        if (has (2))
+            choose (third, 9, 2);
+        else
+            choose (0, third, 9);
+    }
+    else if (has (2))
+    {
+        choose (third, 7, 2);
+    }
+
+    if (set[0] < 0)
+        choose (chord.tones[0], chord.tones[1 % n], chord.tones[2 % n]);
+
+    uint32_t classes = 0;
+    for (int32_t offset : set)
+        classes |= 1u << pitchClass ((int64_t) chord.root + offset);
+    return classes;
+}
+
+uint32_t vlSet4 (const Chord& chord)
+{
+    const uint32_t classes = vlSet (chord);
+    const int n = usedToneCount (chord);
+    for (int i = 0; i < n; ++i)
+    {
+        const int32_t pc = pitchClass ((int64_t) chord.root + chord.tones[i]);
+        if (! hasClass (classes, pc))
+            return classes | (1u << pc);
+    }
+    return classes;
+}
+
+int32_t vlTriPitch (const Ev& e, const Chord& chord, int range)
+{
+    const int n = usedToneCount (chord);
+    if (! e.tri || n < 3)
+        return pitchFor (e, chord, range);
+
+    ColourSet set;
+    set.build ((e.triFour && n >= 4) ? vlSet4 (chord) : vlSet (chord));
+    const int64_t k = wrapIndex (e.k, (int64_t) set.size * clampRange (range));
+    const int64_t p = set.ladder.at (k) + 12 * (int64_t) e.oct;
+    return saturate32 (e.pass != 0 ? detail::passStep (p, e.pass, detail::passClasses (chord)) : p);
+}
+
+uint32_t voicingWord (const VoiceState& state)
+{
+    if (! state.started || ! state.prevChord.valid)
+        return 0;
+    return voicingInUse + ((uint32_t) state.turn & 0xFFu) * 256u + ((uint32_t) (state.octave + 1) & 0xFFu);
+}
+
+int realizeVL (VoiceState& state, const Ev* evs, int count, const Chord& chord, int range, Note* out,
+               int capacity, std::atomic<uint32_t>* publishedVoicing)
+{
+    int written = 0;
+    const bool playable = chord.valid && usedToneCount (chord) > 0 && evs != nullptr && out != nullptr && count > 0
+                          && capacity > 0;
+    if (playable)
+    {
+        if (anyEvent (evs, count, &Ev::fix))
+        {
+            written = realize (evs, count, chord, range, out, capacity);
+        }
+        else if (anyEvent (evs, count, &Ev::tri))
+        {
+            written = realizeCounted (evs, count, chord, range, out, capacity);
+        }
+        else
+        {
+            vlStep (state, evs, count, chord, range);
+            written = realizeVoiced (state, evs, count, chord, range, out, capacity);
+        }
+    }
+
+    if (publishedVoicing != nullptr)
+        publishedVoicing->exchange (voicingWord (state));
+    return written;
+}
+
+} // namespace arp
