@@ -1,0 +1,148 @@
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+juce::AudioProcessor::BusesProperties TarovinProcessor::editionBuses()
+{
+#if TAROVIN_INSTRUMENT
+    return BusesProperties()
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true);
+#else
+    // The MIDI effect has no audio at all.
+    return juce::AudioProcessor::BusesProperties();
+#endif
+}
+
+namespace
+{
+template <typename Array, typename Value>
+void storeAll (Array& entries, Value value)
+{
+    for (auto& entry : entries)
+        entry.store (value);
+}
+} // namespace
+
+TarovinProcessor::TarovinProcessor()
+    : juce::AudioProcessor (editionBuses())
+{
+    storeAll (uiChord, uint64_t { 0 });
+    storeAll (chordNotes, uint64_t { 0 });
+    storeAll (heardGen, 0);
+    storeAll (scGroove, 0.0f);
+
+    publishFirstSnapshot();
+
+    noteScratch.resize (arp::maxEventsPerList);
+    reserveMidiScratch();
+
+    storeAll (scFix, -1);
+    storeAll (spotFix, -1);
+    storeAll (heard, -1);
+
+#if TAROVIN_INSTRUMENT
+    // Listening starts on, so the host sees one second of latency from the start.
+    reportedLatency.store ((int) std::lround (44100.0));
+    setLatencySamples (reportedLatency.load());
+#endif
+}
+
+TarovinProcessor::~TarovinProcessor()
+{
+    // The host has stopped the audio thread by now, so every snapshot may go.
+    for (auto it = retiredList.rbegin(); it != retiredList.rend(); ++it)
+        it->data.reset();
+    retiredList.clear();
+    currentPlayData.store (nullptr);
+    playingPlayData.store (nullptr);
+    ownedPlayData.reset();
+}
+
+void TarovinProcessor::publishFirstSnapshot()
+{
+    ownedPlayData = std::make_unique<PlayData>();
+    currentPlayData.exchange (ownedPlayData.get());
+}
+
+void TarovinProcessor::reserveMidiScratch()
+{
+    // ensureSize only ever grows, so a buffer that is already large enough is left alone.
+    for (auto* buffer : { &blockMidi, &tidyMidi })
+        buffer->ensureSize (midiScratchBytes);
+}
+
+//==============================================================================
+const juce::String TarovinProcessor::getName() const { return edition::productName; }
+double TarovinProcessor::getTailLengthSeconds() const { return edition::tailSeconds; }
+bool TarovinProcessor::acceptsMidi() const { return true; }
+bool TarovinProcessor::producesMidi() const { return ! edition::isInstrument; }
+bool TarovinProcessor::isMidiEffect() const { return ! edition::isInstrument; }
+bool TarovinProcessor::hasEditor() const { return true; }
+int TarovinProcessor::getNumPrograms() { return 1; }
+int TarovinProcessor::getCurrentProgram() { return 0; }
+void TarovinProcessor::setCurrentProgram (int) {}
+const juce::String TarovinProcessor::getProgramName (int) { return {}; }
+void TarovinProcessor::changeProgramName (int, const juce::String&) {}
+void TarovinProcessor::releaseResources() {}
+
+juce::AudioProcessorEditor* TarovinProcessor::createEditor()
+{
+    // Until the page editor lands, the host gets JUCE's generic editor.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+#if TAROVIN_INSTRUMENT
+bool TarovinProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainOut = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                       : layouts.outputBuses.getReference (0);
+
+    if (mainOut != juce::AudioChannelSet::stereo() && mainOut != juce::AudioChannelSet::mono())
+        return false;
+
+    if (layouts.inputBuses.isEmpty())
+        return true;
+
+    const auto& sideChain = layouts.inputBuses.getReference (0);
+    return sideChain.isDisabled() || sideChain == juce::AudioChannelSet::mono()
+           || sideChain == juce::AudioChannelSet::stereo();
+}
+
+void TarovinProcessor::setListen (int value)
+{
+    listen.exchange (value);
+    applyLatencyRule();
+}
+
+void TarovinProcessor::applyLatencyRule()
+{
+    const int latency = listen.load() != 0 ? (int) std::lround (sampleRate) : 0;
+    reportedLatency.store (latency);
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+#endif
+
+void TarovinProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+#if TAROVIN_INSTRUMENT
+    sideChainMix.assign ((size_t) juce::jmax (maximumBlockSize, 512), 0.0f);
+    applyLatencyRule();
+#else
+    juce::ignoreUnused (maximumBlockSize);
+#endif
+
+    reserveMidiScratch();
+    clockRunning = false;
+    resetRequest.exchange (1);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TarovinProcessor();
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "ArpCore/ArpTypes.h"
+#include "Edition.h"
+#include "PiRecursiveMutex.h"
+#include "PlayData.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+/** The arpeggiator's audio processor, in either edition.
+
+    There are no host parameters: every setting is an atomic member written by the
+    message thread (page commands, "sync") or by state restore, and read by the audio
+    thread. Requests (audition, clear chord, stop) are atomics the audio thread takes
+    by exchanging them with 0. Published status is written by the audio thread with
+    atomic stores and read by the editor's timer. */
+class TarovinProcessor : public juce::AudioProcessor,
+                         private juce::VST3ClientExtensions
+{
+public:
+    TarovinProcessor();
+    ~TarovinProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+#if TAROVIN_INSTRUMENT
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+#endif
+
+    //==============================================================================
+    // Message-thread operations.
+
+    /** Turns one "sync" data object into a published snapshot plus settings. */
+    void applySync (const juce::var& data);
+
+    /** The notes held on the page keyboard; an empty array clears them. */
+    void setUiChord (const juce::Array<juce::var>& notes);
+
+#if TAROVIN_INSTRUMENT
+    /** Side-chain listening on or off; reports the matching latency to the host. */
+    void setListen (int value);
+#endif
+
+    void setScFix (const juce::String& text);
+    void setSpotFix (const juce::String& text);
+    juce::String scFixString() const;
+    juce::String spotFixString() const;
+    juce::String heardString() const;
+
+    //==============================================================================
+    // Shared fields. The editor reads and writes these directly; see the class comment.
+
+    std::atomic<int> syncCount { 0 };
+    std::atomic<int> auditionOn { 0 };
+    std::atomic<int> clearChordRequest { 0 };
+
+    // Published play status.
+    std::atomic<double> position { -1.0 };
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<int> sigNumerator { 4 };
+    std::atomic<int> sigDenominator { 4 };
+    std::atomic<int> running { 0 };
+    std::atomic<int> hostPlaying { 0 };
+    std::atomic<int> slotPlaying { 0 };
+    std::atomic<int> slotPending { -1 };
+    std::atomic<int> keyWord { 0 };      // 12-bit pitch-class mask of the key in use
+    std::atomic<int> bpmOk { 0 };
+    std::atomic<int> chordNow { 0 };
+    std::atomic<uint32_t> voicingWord { 0 };
+
+    std::atomic<int> resetRequest { 0 };
+    std::atomic<int> keyOverride { 0 };
+    std::atomic<int> w { 1240 };
+    std::atomic<int> h { 800 };
+    std::atomic<int> sound { 0 };
+    std::atomic<int> listen { 1 };
+    std::atomic<int> everyBeat { 0 };
+    std::atomic<float> volume { 0.8f };
+
+    // Side-chain status (stays at these values in the MIDI effect).
+    std::atomic<int> scConnected { 0 };
+    std::atomic<int> scSignal { 0 };
+    std::atomic<int> scRoot { -1 };
+    std::atomic<int> scQual { 0 };
+    std::atomic<int> scKeyRoot { -1 };
+    std::atomic<int> scKeyMinor { 0 };
+    std::atomic<int> scOnsets { 0 };
+    std::atomic<float> scConf { 0.0f };
+    std::atomic<float> scKeyConf { 0.0f };
+
+    static constexpr int numChordIds = 60;
+    static constexpr int numHalfBars = 1024;
+    std::array<std::atomic<int>, numChordIds> scFix;
+    std::array<std::atomic<int>, numHalfBars> spotFix;
+    std::array<std::atomic<int>, numHalfBars> heard;
+    std::array<std::atomic<int>, numHalfBars> heardGen;
+    std::atomic<int> heardChangeCount { 0 };
+    std::atomic<int> currentHalf { -1 };
+    std::atomic<int> heardGeneration { 0 };
+    int lastHeardHalf = -1; // audio thread only
+
+    static constexpr int numGrooveBins = 32;
+    std::array<std::atomic<float>, numGrooveBins> scGroove;
+
+    // Play-data snapshots. See applySync for the hand-over protocol.
+    std::atomic<PlayData*> currentPlayData { nullptr };
+    std::unique_ptr<PlayData> ownedPlayData;
+    std::vector<Retired> retiredList;
+    std::atomic<PlayData*> playingPlayData { nullptr };
+
+    std::string uiJson, syncJson;
+    PiRecursiveMutex stringsLock;
+    PiRecursiveMutex handOverLock;
+
+    std::atomic<int> playing { 0 };
+    std::atomic<int> pageNotesMode { 0 };
+    std::atomic<int> latch { 0 };
+    std::atomic<int> thru { 0 };
+    std::atomic<int> syncAudition { 1 };
+    std::atomic<int> stopRequest { 0 };
+    std::atomic<float> thruLevel { 1.0f };
+    std::array<std::atomic<uint64_t>, 2> uiChord;
+    std::array<std::atomic<uint64_t>, 2> chordNotes; // the block's chord note set ("held")
+
+    //==============================================================================
+    // Audio-thread state.
+
+    double sampleRate = 44100.0;
+    bool clockRunning = false;
+
+    std::vector<arp::Note> noteScratch;
+    int64_t renderCacheKey = -1;
+
+    // Both scratch buffers are reserved ahead so no block ever grows them.
+    static constexpr int midiScratchBytes = 12296;
+    juce::MidiBuffer blockMidi, tidyMidi;
+
+#if TAROVIN_INSTRUMENT
+    std::vector<float> sideChainMix;
+
+    // Written by the message thread and state restore, read by the audio thread.
+    std::atomic<int> reportedLatency { 0 };
+#endif
+
+private:
+    void publishFirstSnapshot();
+    void reserveMidiScratch();
+#if TAROVIN_INSTRUMENT
+    void applyLatencyRule();
+#endif
+
+    static BusesProperties editionBuses();
+
+    // The side chain is the only audio input: VST3 hosts must see it as auxiliary.
+    bool getPluginHasMainInput() const override { return false; }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarovinProcessor)
+};

@@ -1,0 +1,10 @@
+# Optional sanitizer builds for the native tests: -DTAROVIN_SANITIZE=address or =thread.
+if(TAROVIN_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(TAROVIN_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(TAROVIN_SANITIZE)
+    message(FATAL_ERROR "TAROVIN_SANITIZE must be 'address' or 'thread'")
+endif()
