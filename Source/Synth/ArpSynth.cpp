@@ -1,4 +1,5 @@
 #include "Synth/ArpSynth.h"
+#include "Synth/Sine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,9 @@ constexpr double envelopeRates[numSounds][numPartials] = {
 // Piano partials are slightly stretched, as in a real string.
 constexpr double partialRatios[numPartials] = { 1.0003, 1.0012, 1.0027, 1.0048, 1.0075, 1.0108, 1.0147 };
 
+// Partial k is heard at 1/k of its envelope.
+constexpr double partialWeights[numPartials] = { 1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7 };
+
 constexpr double pianoLevel = 0.9;
 constexpr double padLevel = 0.8;
 constexpr double padAttackSeconds = 0.18;
@@ -57,6 +61,22 @@ inline double wrapRadians (double phase) noexcept
     return phase >= twoPi ? phase - twoPi * std::floor (phase / twoPi) : phase;
 }
 
+// Advances a recursive sine oscillator by one step: two multiplications and an addition per output.
+inline void rotate (double& sine, double& cosine, double stepSine, double stepCosine) noexcept
+{
+    const double s = sine;
+    sine = s * stepCosine + cosine * stepSine;
+    cosine = cosine * stepCosine - s * stepSine;
+}
+
+void setUpOscillator (Voice& v, int index, double step) noexcept
+{
+    v.partialSin[index] = 0.0;
+    v.partialCos[index] = 1.0;
+    v.stepSin[index] = std::sin (step);
+    v.stepCos[index] = std::cos (step);
+}
+
 void setUpSound (Voice& v, double dt, double sampleRate) noexcept
 {
     for (int k = 0; k < envelopeCounts[v.sound]; ++k)
@@ -73,13 +93,15 @@ void setUpSound (Voice& v, double dt, double sampleRate) noexcept
     else if (v.sound == piano)
     {
         for (int k = 0; k < numPartials; ++k)
-        {
-            const double step = twoPi * v.frequency * dt * (k + 1) * partialRatios[k];
-            v.partialSin[k] = 0.0;
-            v.partialCos[k] = 1.0;
-            v.stepSin[k] = std::sin (step);
-            v.stepCos[k] = std::cos (step);
-        }
+            setUpOscillator (v, k, twoPi * v.frequency * dt * (k + 1) * partialRatios[k]);
+    }
+    else if (v.sound == keys)
+    {
+        setUpOscillator (v, 0, twoPi * v.frequency * dt);
+    }
+    else if (v.sound == bell)
+    {
+        setUpOscillator (v, 0, 3.5 * twoPi * v.frequency * dt);
     }
 
     v.ready = true;
@@ -104,6 +126,19 @@ int renderSound (Voice& v, float* left, float* right, int count, double dt, doub
     double decay[numPartials];
     std::copy (v.decay, v.decay + numPartials, decay);
     double phase1 = v.phase1, phase2 = v.phase2, time = v.time;
+
+    // Recursive sine oscillators: the piano's partials, and the sine that Keys and
+    // Bell would otherwise compute a second time every sample (slot 0 of the arrays).
+    constexpr int numOscillators = S == piano ? numPartials : 1;
+    double partialSin[numOscillators], partialCos[numOscillators];
+    double partialStepSin[numOscillators], partialStepCos[numOscillators];
+    std::copy (v.partialSin, v.partialSin + numOscillators, partialSin);
+    std::copy (v.partialCos, v.partialCos + numOscillators, partialCos);
+    std::copy (v.stepSin, v.stepSin + numOscillators, partialStepSin);
+    std::copy (v.stepCos, v.stepCos + numOscillators, partialStepCos);
+    double& oscSin = partialSin[0];
+    double& oscCos = partialCos[0];
+    const double stepSin = partialStepSin[0], stepCos = partialStepCos[0];
     float release = v.release;
     float filter1 = v.filter1, filter2 = v.filter2;
 
@@ -125,9 +160,10 @@ int renderSound (Voice& v, float* left, float* right, int count, double dt, doub
         if constexpr (S == keys)
         {
             phase1 = wrapRadians (phase1 + radianStep);
-            const double s = std::sin (phase1), c = std::cos (phase1);
-            const double sin4 = 4.0 * s * c * (1.0 - 2.0 * s * s); // sin(4θ) from the same sine and cosine
-            e = env[1] * 0.18 * sin4 + std::sin (phase1 + s * (env[0] * velocity * 1.6 + 0.25));
+            rotate (oscSin, oscCos, stepSin, stepCos);
+            const double s = oscSin, c = oscCos;                    // sin and cos of the phase
+            const double sin4 = 4.0 * s * c * (1.0 - 2.0 * s * s); // sin(4θ) from them
+            e = env[1] * 0.18 * sin4 + sine (phase1 + s * (env[0] * velocity * 1.6 + 0.25));
             amp = env[2];
             ramp = time * 400.0;
         }
@@ -158,10 +194,8 @@ int renderSound (Voice& v, float* left, float* right, int count, double dt, doub
         {
             for (int k = 0; k < numPartials; ++k)
             {
-                const double s = v.partialSin[k], c = v.partialCos[k];
-                v.partialSin[k] = s * v.stepCos[k] + c * v.stepSin[k];
-                v.partialCos[k] = c * v.stepCos[k] - s * v.stepSin[k];
-                e += env[k] * v.partialSin[k] / (k + 1);
+                rotate (partialSin[k], partialCos[k], partialStepSin[k], partialStepCos[k]);
+                e += env[k] * partialSin[k] * partialWeights[k];
             }
             amp = pianoLevel;
             ramp = time * 800.0;
@@ -169,8 +203,8 @@ int renderSound (Voice& v, float* left, float* right, int count, double dt, doub
         else // bell
         {
             phase1 = wrapRadians (phase1 + radianStep);
-            phase2 = wrapRadians (phase2 + 3.5 * radianStep);
-            e = std::sin (phase1 + std::sin (phase2) * velocity * 2.2 * env[0]);
+            rotate (oscSin, oscCos, stepSin, stepCos); // the modulator, at 3.5 times the carrier
+            e = sine (phase1 + oscSin * velocity * 2.2 * env[0]);
             amp = env[1];
             ramp = time * 500.0;
         }
@@ -193,6 +227,8 @@ int renderSound (Voice& v, float* left, float* right, int count, double dt, doub
     }
 
     std::copy (env, env + numPartials, v.env);
+    std::copy (partialSin, partialSin + numOscillators, v.partialSin);
+    std::copy (partialCos, partialCos + numOscillators, v.partialCos);
     v.phase1 = phase1;
     v.phase2 = phase2;
     v.time = time;
