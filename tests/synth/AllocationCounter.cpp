@@ -1,5 +1,9 @@
 #include "AllocationCounter.h"
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <semaphore.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -18,11 +22,27 @@ namespace
 {
 std::atomic<int> openScopes { 0 };
 std::atomic<size_t> requestCount { 0 };
+std::atomic<size_t> lockWaits { 0 };
 
 inline void noteRequest() noexcept
 {
     if (openScopes.load (std::memory_order_relaxed) > 0)
         requestCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+inline void noteLock() noexcept
+{
+    if (openScopes.load (std::memory_order_relaxed) > 0)
+        lockWaits.fetch_add (1, std::memory_order_relaxed);
+}
+
+// The C library's own function of that name, found once.
+template <typename Fn>
+Fn original (Fn& cached, const char* name) noexcept
+{
+    if (cached == nullptr)
+        cached = reinterpret_cast<Fn> (dlsym (RTLD_NEXT, name));
+    return cached;
 }
 
 void* allocateOrThrow (size_t size, size_t alignment)
@@ -39,8 +59,9 @@ void* allocateOrThrow (size_t size, size_t alignment)
 namespace allocationcounter
 {
 size_t count() noexcept { return requestCount.load(); }
+size_t lockCount() noexcept { return lockWaits.load(); }
 
-Scope::Scope() noexcept : start (requestCount.load())
+Scope::Scope() noexcept : start (requestCount.load()), locksAtStart (lockWaits.load())
 {
     openScopes.fetch_add (1);
 }
@@ -48,6 +69,7 @@ Scope::Scope() noexcept : start (requestCount.load())
 Scope::~Scope() { openScopes.fetch_sub (1); }
 
 size_t Scope::requests() const noexcept { return count() - start; }
+size_t Scope::locks() const noexcept { return lockCount() - locksAtStart; }
 } // namespace allocationcounter
 
 extern "C"
@@ -99,6 +121,27 @@ int posix_memalign (void** out, size_t alignment, size_t size)
     return 0;
 }
 }
+
+// Lock waits: counted, then handed to the C library.
+#define COUNTED_LOCK(name, Arg)                                  \
+    int name (Arg lock)                                          \
+    {                                                            \
+        static int (*next) (Arg) = nullptr;                      \
+        noteLock();                                              \
+        return original (next, #name) (lock);                    \
+    }
+
+extern "C"
+{
+COUNTED_LOCK (pthread_mutex_lock, pthread_mutex_t*)
+COUNTED_LOCK (pthread_mutex_trylock, pthread_mutex_t*)
+COUNTED_LOCK (pthread_rwlock_rdlock, pthread_rwlock_t*)
+COUNTED_LOCK (pthread_rwlock_wrlock, pthread_rwlock_t*)
+COUNTED_LOCK (pthread_spin_lock, pthread_spinlock_t*)
+COUNTED_LOCK (sem_wait, sem_t*)
+}
+
+#undef COUNTED_LOCK
 
 void* operator new (size_t size) { return allocateOrThrow (size, 0); }
 void* operator new[] (size_t size) { return allocateOrThrow (size, 0); }

@@ -2,13 +2,16 @@
 
 #include <cstddef>
 
-/** Counts heap requests made on any thread while a Scope is open. The test
-    executable that links AllocationCounter.cpp has its global operator new and
-    delete and the C allocation functions replaced by counting versions. */
+/** Counts heap requests and lock waits made on any thread while a Scope is open.
+    The test executable that links AllocationCounter.cpp has its global operator
+    new and delete, the C allocation functions and the pthread mutex, rwlock,
+    spin-lock and semaphore waits replaced by counting versions. Not for
+    sanitizer builds: the sanitizers own malloc. */
 namespace allocationcounter
 {
 
 size_t count() noexcept;
+size_t lockCount() noexcept;
 
 class Scope
 {
@@ -16,11 +19,14 @@ public:
     Scope() noexcept;
     ~Scope();
 
-    /** Requests made since this scope opened. */
+    /** Heap requests made since this scope opened. */
     size_t requests() const noexcept;
 
+    /** Lock and semaphore waits made since this scope opened. */
+    size_t locks() const noexcept;
+
 private:
-    size_t start;
+    size_t start, locksAtStart;
 };
 
 } // namespace allocationcounter

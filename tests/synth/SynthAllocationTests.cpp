@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdlib>
 
 using namespace synthtest;
@@ -13,7 +15,7 @@ namespace
 void* volatile escaped = nullptr;
 } // namespace
 
-TEST (SynthAllocations, TheCounterSeesHeapRequests)
+TEST (SynthAllocations, TheCounterSeesHeapRequestsAndLocks)
 {
     allocationcounter::Scope scope;
     escaped = new int (3);
@@ -21,16 +23,21 @@ TEST (SynthAllocations, TheCounterSeesHeapRequests)
     escaped = std::malloc (16);
     std::free (escaped);
     EXPECT_EQ (scope.requests(), 4u);
+
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_lock (&mutex);
+    pthread_mutex_unlock (&mutex);
+    EXPECT_EQ (scope.locks(), 1u);
 }
 
-TEST (SynthAllocations, NothingTheAudioThreadCallsTouchesTheHeap)
+TEST (SynthAllocations, NothingTheAudioThreadCallsTouchesTheHeapOrALock)
 {
     auto synth = makeSynth();
     // Buffers are made before counting starts; only the synthesizer's calls are counted.
     std::vector<float> left (512), right (512), scratch (128);
     const uint8_t noteOn[] = { 0x91, 67, 100 }, noteOff[] = { 0x81, 67, 0 }, allOff[] = { 0xb4, 123, 0 };
     bool overloaded = false;
-    size_t requests = 0;
+    size_t requests = 0, locks = 0;
 
     {
         allocationcounter::Scope scope;
@@ -61,8 +68,10 @@ TEST (SynthAllocations, NothingTheAudioThreadCallsTouchesTheHeap)
         }
 
         requests = scope.requests();
+        locks = scope.locks();
     }
 
     EXPECT_EQ (requests, 0u);
+    EXPECT_EQ (locks, 0u);
     EXPECT_FALSE (overloaded);
 }
