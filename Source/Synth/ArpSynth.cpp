@@ -33,6 +33,8 @@ constexpr double partialRatios[numPartials] = { 1.0003, 1.0012, 1.0027, 1.0048, 
 // Partial k is heard at 1/k of its envelope.
 constexpr double partialWeights[numPartials] = { 1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7 };
 
+// Piano's amplitude stays at 0.9 while the key is down: its partials die away on
+// their own envelopes, and the voice itself lasts until it is released or stolen.
 constexpr double pianoLevel = 0.9;
 constexpr double padLevel = 0.8;
 constexpr double padAttackSeconds = 0.18;

@@ -41,6 +41,8 @@ struct Voice
     double decay[numPartials] = {}; // their per-sample factors
     double releaseFactor = 0.0;
     float padCoefficient = 0.0f;
+    // Recursive sine oscillators and their per-sample rotations: the piano's seven
+    // partials; Keys (its phase) and Bell (its modulator) use the first one.
     double partialSin[numPartials] = {}, partialCos[numPartials] = {};
     double stepSin[numPartials] = {}, stepCos[numPartials] = {};
 };
@@ -54,37 +56,40 @@ struct Voice
     holds two 16384-sample delay lines (about 130 KB), so keep it as a member of
     a heap object, never on the audio thread's stack.
 
-    How the processor drives it, once per audio block (all on the audio thread):
+    How the processor drives it, once per audio block (all on the audio thread,
+    under the framework's no-denormals guard, as the whole block runs):
 
-    1. On prepare: reset (sampleRate). After a bypassed block: silenceAllVoices().
-    2. At the block's start: setSound (sound) and setGain (volume) from the
-       settings (both are clamped here, so raw values are safe).
-    3. Walk the block's MIDI in order, keeping a render position pos = 0. For each
-       event at sample position p (clamped to 0..numSamples):
-          if (p > pos) { render (left + pos, right + pos, p - pos); pos = p; }
-          handleMidi (event bytes, event size);
-       then render the rest: render (left + pos, right + pos, numSamples - pos).
+    1. On prepare: reset (sampleRate). In a bypassed block: silenceAllVoices().
+    2. At the block's start, after clearing the output buffer once: setSound (sound)
+       and setGain (volume) from the settings (both are clamped here, so raw
+       values are safe).
+    3. Walk the block's (tidied) MIDI in order, keeping a render position pos = 0.
+       For each event at sample position p, clamped to 0..numSamples:
+           if (p > pos) { render (left + pos, right + pos, p - pos); pos = p; }
+           handleMidi (event data, event size);
+       then, if numSamples > pos, render (left + pos, right + pos, numSamples - pos).
+       This split is what makes note starts and releases sample-accurate: a note
+       whose note-on sits at p sounds from sample p on, and on a fresh synth every
+       sample before p stays exactly 0; a release at p changes samples from p on.
        render() adds the voices to what the buffers hold and feeds that through
-       the output stage, so the buffers must be cleared once at the start of the
-       block (never between segments). Splitting the block at the events this way is what makes note
-       starts and releases sample-accurate: a note starting at p sounds from
-       sample p on, and on a fresh synth every sample before p stays exactly 0.
-       Never render the same samples twice and never skip any: the delay lines
-       and voice clocks advance with every rendered sample.
-    4. A mono output renders each segment with renderMono() instead of render().
+       the output stage, so clear the buffers once per block, never between the
+       segments; render every sample exactly once (the delay lines and the voice
+       clocks advance with each rendered sample).
+    4. A mono output calls renderMono (channel 0 + pos, n, workBuffer, workSize)
+       in place of render() for each segment: the average of both channels.
     5. Overload guard at the block's end: if exceedsSafeLevel() is true for any
        channel, clear the buffer and call reset (the processor's sample rate).
 
-    Instead of handleMidi, the processor may call noteOn / noteOff /
-    releaseAllVoices itself; handleMidi only maps the bytes onto them.
+    handleMidi only maps the message bytes onto noteOn / noteOff /
+    releaseAllVoices; the processor may call those itself instead.
 */
 class Synth
 {
 public:
     Synth() noexcept;
 
-    /** Sets the sample rate (44100 for a rate that is not positive or not finite),
-        silences every voice at once and clears the delay lines. */
+    /** Sets the sample rate (44100 for a rate that is not positive or not finite;
+        at most 10 MHz), silences every voice at once and clears the delay lines. */
     void reset (double newSampleRate) noexcept;
 
     /** The sound for voices that start from now on; sounding voices keep theirs. Clamped to 0..4. */
