@@ -239,4 +239,28 @@ TEST (SynthOverloadGuard, UnusableSampleRatesFallBackTo44100)
     auto synth = makeSynth();
     synth->reset (96000.0);
     EXPECT_EQ (synth->getSampleRate(), 96000.0);
+    synth->reset (1.0e12); // would overflow the delay times
+    EXPECT_EQ (synth->getSampleRate(), 1.0e7);
+}
+
+TEST (SynthOutput, SawtoothPhasesStayInOneCycleEvenAboveTheSampleRate)
+{
+    // Note 127 (12.5 kHz) at 8 kHz steps the phase by more than one cycle per sample.
+    for (int sound : { arpsynth::pluck, arpsynth::softPad })
+    {
+        auto synth = makeSynth (sound);
+        synth->reset (8000.0);
+        synth->noteOn (127, 100);
+        StereoBlock block (512);
+
+        for (int b = 0; b < 20; ++b)
+        {
+            block.play (*synth);
+            const auto& voice = synth->getVoice (0);
+            ASSERT_TRUE (voice.active);
+            ASSERT_TRUE (voice.phase1 >= 0.0 && voice.phase1 < 1.0) << sound << " " << voice.phase1;
+            ASSERT_TRUE (voice.phase2 >= 0.0 && voice.phase2 < 1.0) << sound << " " << voice.phase2;
+            ASSERT_TRUE (std::abs (voice.filter2) < 2.0f) << sound;
+        }
+    }
 }
