@@ -1,0 +1,25 @@
+// The pattern generator: pure and deterministic, no page, no storage. A card
+// stores a genome; these functions make genomes and render their events.
+
+export { round, clamp, mod, clone, stableSortBy } from './math.js';
+export {
+  rng, pick, wpick, newSeed, resetSeedCounter, seedCounterValue,
+  u32, xorSeed, addSeeds, SEED_XOR, candidateSeed, subCandidateIndex, takeSeed,
+} from './rng.js';
+export { PPQ, BAR, BARS, LOOP, GRID_STEPS, SPEEDS, STRONG, stepsPerBar, stepsPerBeat, strength } from './time.js';
+export { CHAR, CHAR_NAMES, charOf, FEEL_N, FEEL_W, GROOVE, DYN } from './characters.js';
+export { NAME_A, NAME_B, drawName, nameWord } from './names.js';
+export { pickFeel } from './feel.js';
+export { toRow, toRows, triCode, sortEvents } from './events.js';
+export { finish, capNotes, importance } from './finish.js';
+export { arpRaw, cellOptions, genHits, genContour, genVel } from './classic.js';
+export {
+  SEQ_V, SEQ_PATS, SEQ_N, SEQ_CHAR, SEQ_MASK, SEQ_MCHAR, SEQ_LEAVE1, SEQ_LEG, SEQ_RIFF, SEQ_C4, SEQ_W,
+  SEQ_DYN, SEQ_VARY, patOf, isOddPat, patTop, patFits, maskTableFor, maskExists,
+} from './patterns.js';
+export { ARP_GENRE, ARP_GENRE_NAMES, genreOf, genreText } from './styles.js';
+export { normTone, seqNotes, seqMask, maskText, seqVel } from './seqCell.js';
+export { seqRaw } from './seqRaw.js';
+export { makeSeq, makeGenome, seqSettings } from './makeSeq.js';
+export { normaliseGenome, MAX_L, MAX_MUT, RHYTHM_LETTERS } from './mend.js';
+export { render, atSpeed, setRenderLayer } from './render.js';

@@ -1,0 +1,222 @@
+// Mends genomes on their way into the generator. Genomes arrive from presets,
+// stored favourites, archives and project state; a damaged one must neither
+// hang the page (a zero step would loop forever) nor give NaN pitches. A
+// sound genome comes back as the very same object, so it renders exactly as
+// before; a damaged one comes back as a mended copy (the input is never
+// changed).
+
+import { BAR, GRID_STEPS, SPEEDS } from './time.js';
+import { CHAR_NAMES } from './characters.js';
+import { patOf } from './patterns.js';
+import { clamp } from './math.js';
+
+/** Longest cell a genome may carry: two bars of the finest grid. */
+export const MAX_L = 48;
+/** Most Mutate passes an FX record keeps. */
+export const MAX_MUT = 4;
+/** Letters of a chord-rhythm bar. */
+export const RHYTHM_LETTERS = 'XxgtBbDUfo-.';
+
+const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
+const finite = (x) => typeof x === 'number' && Number.isFinite(x);
+
+function nearest(x, allowed) {
+  let best = allowed[0];
+  for (const a of allowed) if (Math.abs(a - x) < Math.abs(best - x)) best = a;
+  return best;
+}
+
+/**
+ * A copy-on-write view of one record: fields are set only when they change,
+ * and the copy is made on the first change.
+ */
+class Mender {
+  constructor(src) {
+    this.src = src;
+    this.out = src;
+  }
+  set(key, value) {
+    if (Object.is(this.out[key], value)) return;
+    if (this.out === this.src) this.out = { ...this.src };
+    this.out[key] = value;
+  }
+  drop(key) {
+    if (!(key in this.out)) return;
+    if (this.out === this.src) this.out = { ...this.src };
+    delete this.out[key];
+  }
+  get(key) {
+    return this.out[key];
+  }
+  // A number field: clamped into [lo, hi]; a missing or broken one takes `fallback`.
+  num(key, lo, hi, fallback, optional = false) {
+    const v = this.out[key];
+    if (v === undefined && optional) return;
+    if (finite(v)) this.set(key, clamp(v, lo, hi));
+    else if (typeof v === 'string' && v.trim() !== '' && Number.isFinite(Number(v))) this.set(key, clamp(Number(v), lo, hi));
+    else if (optional) this.drop(key);
+    else this.set(key, fallback);
+  }
+  int(key, lo, hi, fallback, optional = false) {
+    this.num(key, lo, hi, fallback, optional);
+    const v = this.out[key];
+    if (finite(v) && !Number.isInteger(v)) this.set(key, Math.round(v));
+  }
+  seed(key) {
+    const v = this.out[key];
+    if (finite(v)) return;
+    const n = Number(v);
+    this.set(key, Number.isFinite(n) ? n : 0);
+  }
+}
+
+// Arrays of a fixed length, with each element mended; the same array when sound.
+function fixArray(a, len, fix) {
+  const src = Array.isArray(a) ? a : [];
+  let same = src.length === len;
+  const out = new Array(len);
+  for (let i = 0; i < len; i++) {
+    const v = fix(src[i]);
+    out[i] = v;
+    if (!Object.is(v, src[i])) same = false;
+  }
+  return same ? a : out;
+}
+
+const asFlag = (x) => (typeof x === 'boolean' || x === 0 || x === 1 ? x : !!x);
+const asInt = (lo, hi, fallback) => (x) => (finite(x) ? clamp(Math.round(x), lo, hi) : fallback);
+
+function mendSq(sq, shape) {
+  if (!isObj(sq)) return { v: 3, pat: patOf(shape) ? shape : 'up', mask: 'full', acc: 'beat', vary: [], base: 0 };
+  const m = new Mender(sq);
+  m.int('v', 1, 99, 3);
+  if (!patOf(m.get('pat'))) m.set('pat', patOf(shape) ? shape : 'up');
+  if (typeof m.get('mask') !== 'string') m.set('mask', 'full');
+  if (typeof m.get('acc') !== 'string') m.set('acc', 'beat');
+  const vary = m.get('vary');
+  if (!Array.isArray(vary)) m.set('vary', []);
+  else if (vary.length > 8 || vary.some((v) => typeof v !== 'string')) m.set('vary', vary.filter((v) => typeof v === 'string').slice(0, 8));
+  m.int('base', 0, 6, 0);
+  m.num('col', 0, 1, 0, true);
+  if (m.get('alt') !== undefined && typeof m.get('alt') !== 'string') m.drop('alt');
+  return m.out;
+}
+
+function mendFx(fx) {
+  if (!isObj(fx)) return undefined;
+  const m = new Mender(fx);
+  m.seed('seed');
+  for (const key of ['st', 'echo', 'ghost']) m.num(key, 0, 1, 0);
+  const mut = m.get('mut');
+  if (mut !== undefined) {
+    if (!Array.isArray(mut)) m.drop('mut');
+    else {
+      // The newest passes are the ones kept, as a further Mutate would keep them.
+      const seeds = mut.map((s) => (finite(s) ? s : Number.isFinite(Number(s)) ? Number(s) : 0)).slice(-MAX_MUT);
+      if (seeds.length !== mut.length || seeds.some((s, i) => !Object.is(s, mut[i]))) m.set('mut', seeds);
+    }
+  }
+  return m.out;
+}
+
+function mendCommon(m) {
+  m.set('char', CHAR_NAMES.includes(m.get('char')) ? m.get('char') : 'Pulse');
+  m.num('energy', 0, 1, 0.5);
+  m.num('human', 0, 1, 0.5);
+  m.num('surprise', 0, 1, 0.5);
+  const step = Number(m.get('stepT'));
+  m.set('stepT', Number.isFinite(step) ? nearest(step, GRID_STEPS) : 120);
+  const speed = m.get('speed');
+  if (speed !== undefined) {
+    const s = Number(speed);
+    m.set('speed', Number.isFinite(s) ? nearest(s, SPEEDS) : 1);
+  }
+  if (m.get('baseStepT') !== undefined) m.drop('baseStepT');
+  m.seed('evoSeed');
+  m.seed('humSeed');
+  m.num('swing', 0, 1, 0);
+  m.num('ant', 0, 1, 0);
+  m.int('maxNotes', 1, 100000, 1, true);
+  if (m.get('fx') !== undefined) {
+    const fx = mendFx(m.get('fx'));
+    if (fx === undefined) m.drop('fx');
+    else m.set('fx', fx);
+  }
+}
+
+function mendCell(g) {
+  const m = new Mender(g);
+  mendCommon(m);
+  m.int('range', 1, 4, 2);
+  m.num('legato', 0, 4, 0.6);
+  if (typeof m.get('feel') !== 'string') m.set('feel', 'straight');
+  const hits = m.get('hits');
+  const spb = BAR / m.get('stepT');
+  let L = Math.round(Number(m.get('L')));
+  if (!Number.isFinite(L) || L < 1) L = Array.isArray(hits) && hits.length ? hits.length : spb;
+  m.set('L', clamp(L, 1, MAX_L));
+  L = m.get('L');
+  m.set('hits', fixArray(hits, L, (x) => (x === undefined ? false : asFlag(x))));
+  m.set('ghost', fixArray(m.get('ghost'), L, (x) => (x === undefined ? false : asFlag(x))));
+  m.set('ks', fixArray(m.get('ks'), L, asInt(-48, 48, 0)));
+  m.set('oct', fixArray(m.get('oct'), L, asInt(-4, 4, 0)));
+  m.set('vel', fixArray(m.get('vel'), L, asInt(1, 127, 90)));
+  const acc = m.get('accent');
+  if (acc !== undefined && (!Array.isArray(acc) || acc.some((x) => !finite(x)))) {
+    if (Array.isArray(acc)) m.set('accent', acc.filter(finite));
+    else m.drop('accent');
+  }
+  if (m.get('sq') !== undefined) m.set('sq', mendSq(m.get('sq'), m.get('shape')));
+  if (m.get('hook') && m.get('hk') !== undefined && !isObj(m.get('hk'))) m.drop('hk');
+  return m.out;
+}
+
+function mendBar(s, spb) {
+  const text = typeof s === 'string' ? s : '';
+  let out = '';
+  for (let i = 0; i < spb; i++) {
+    const c = text[i];
+    out += c !== undefined && RHYTHM_LETTERS.includes(c) ? c : '.';
+  }
+  return out;
+}
+
+function mendRhythm(g) {
+  const m = new Mender(g);
+  mendCommon(m);
+  m.int('range', 1, 4, 2);
+  const spb = BAR / m.get('stepT');
+  m.set('bars', fixArray(m.get('bars'), 8, (s) => mendBar(s, spb)));
+  m.set('push', fixArray(m.get('push'), 8, (x) => (x === undefined ? false : asFlag(x))));
+  for (const key of ['tmap', 'vmap', 'vpat']) {
+    const a = m.get(key);
+    if (a !== undefined) {
+      if (!Array.isArray(a)) m.drop(key);
+      else m.set(key, fixArray(a, Math.min(a.length, 4 * spb), (x) => (finite(x) ? x : 0)));
+    }
+  }
+  return m.out;
+}
+
+function mendMix(g) {
+  const m = new Mender(mendCell(g));
+  const a = normaliseGenome(m.get('a'));
+  const c = normaliseGenome(m.get('c'));
+  if (a) m.set('a', a);
+  else m.drop('a');
+  if (c) m.set('c', c);
+  else m.drop('c');
+  m.num('bal', 0, 1, 0.5, true);
+  return m.out;
+}
+
+/**
+ * The genome mended for the generator, or null when it is no genome at all.
+ * Sound genomes come back unchanged (the same object).
+ */
+export function normaliseGenome(g) {
+  if (!isObj(g)) return null;
+  if (g.kind === 'mix') return mendMix(g);
+  if (g.kind === 'rhythm') return mendRhythm(g);
+  return mendCell(g);
+}

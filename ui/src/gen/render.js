@@ -1,0 +1,93 @@
+// Turns a genome into the idea's events. Rendering is built in layers,
+// outermost first; each calls the one below and changes its result:
+//   1. Arp + Chords: a Mix genome renders its two parts separately.
+//   2. Player feel.
+//   3. Voice leading: every event of a genome with `vl` (not a chord
+//      rhythm) is marked `vl` = 1.
+//   4. Core: speed, then the step records of the genome's kind through the
+//      finishing laws (chord rhythms render by their own player), then FX.
+// A genome without a layer's field renders exactly as it would without the
+// layer, so ideas kept from older versions never change.
+//
+// Layers that live in their own modules are installed with setRenderLayer:
+//   'mix'         (g, renderPart) -> events        a Mix genome
+//   'playerFeel'  (g, events) -> events           genomes with `pf`
+//   'chordRhythm' (g) -> events                   `kind` "rhythm"
+//   'hook'        (g) -> step records             `hook` true
+//   'fx'          (g, events) -> events           genomes with `fx`
+// Until one is installed, a genome needing it renders without that layer
+// ('mix' and 'chordRhythm' render no events: they have no core of their own).
+
+import { BAR } from './time.js';
+import { normaliseGenome } from './mend.js';
+import { finish } from './finish.js';
+import { arpRaw } from './classic.js';
+import { seqRaw } from './seqRaw.js';
+
+const layers = { mix: null, playerFeel: null, chordRhythm: null, hook: null, fx: null };
+
+/** Installs (or with null removes) a rendering layer by name. */
+export function setRenderLayer(name, fn) {
+  if (!Object.prototype.hasOwnProperty.call(layers, name)) throw new Error(`unknown render layer "${name}"`);
+  if (fn !== null && typeof fn !== 'function') throw new Error(`render layer "${name}" must be a function`);
+  layers[name] = fn;
+}
+
+/**
+ * The genome at its speed: a copy whose step is stepT / speed, remembering
+ * the old step as baseStepT. Slowed down, a cell longer than the new bar
+ * becomes phased, so half speed plays a one-bar cell once over two bars.
+ */
+export function atSpeed(g0) {
+  const g = normaliseGenome(g0);
+  if (!g) return g;
+  return speedCopy(g);
+}
+
+function speedCopy(g) {
+  const speed = g.speed === undefined ? 1 : g.speed;
+  if (speed === 1) return { ...g };
+  const stepT = g.stepT / speed;
+  const out = { ...g, stepT, baseStepT: g.stepT };
+  if (speed < 1 && !g.phase && g.L > BAR / stepT) out.phase = true;
+  return out;
+}
+
+/** The step records of a genome at its speed, by its kind. */
+function stepRecords(g) {
+  if (g.hook) return layers.hook ? layers.hook(g) : [];
+  if (g.sq) return seqRaw(g);
+  return arpRaw(g);
+}
+
+function core(g0) {
+  const g = g0.speed !== undefined && g0.speed !== 1 ? speedCopy(g0) : g0;
+  let events;
+  if (g.kind === 'rhythm') events = layers.chordRhythm ? layers.chordRhythm(g) : [];
+  else events = finish(g, stepRecords(g));
+  if (g.fx && layers.fx) events = layers.fx(g, events);
+  return events;
+}
+
+function voiceLeading(g) {
+  const events = core(g);
+  if (!g.vl || g.kind === 'rhythm') return events;
+  return events.map((e) => ({ ...e, vl: 1 }));
+}
+
+function playerFeel(g) {
+  const events = voiceLeading(g);
+  if (g.pf === undefined || !layers.playerFeel) return events;
+  return layers.playerFeel(g, events);
+}
+
+function renderMended(g) {
+  if (g.kind === 'mix') return layers.mix ? layers.mix(g, render) : [];
+  return playerFeel(g);
+}
+
+/** The idea's events; a value that is no genome renders none. */
+export function render(g0) {
+  const g = normaliseGenome(g0);
+  return g ? renderMended(g) : [];
+}

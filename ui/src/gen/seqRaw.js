@@ -1,0 +1,124 @@
+// Renders an arp pattern's cell over the 8 bars, with its variations, into
+// step records for the finishing laws.
+//
+// Developer notes (fixed: stored ideas depend on them):
+// - A phased cell takes its position from the step within the bar, an
+//   unphased one from the step over the whole idea; at normal speed the cell
+//   divides the bar and both agree.
+// - The riff's rhythm is the mask of the idea's own grid, read at the step's
+//   position within that mask; in its half it replaces the cell's rhythm.
+// - The only draws are the breath's thinning (one per playing step past its
+//   point in bar 8) and, from their own source, the Colour passing steps.
+// - A flipped (answering) step plays the tone of the next hit of the cell
+//   (cyclic); a flipped rest, which already shows the next hit's tone, plays
+//   the one after it, so the whole bar starts the order one note later.
+// - The turn counts the notes it has played in its bar. The top note's lift
+//   and the turn apply inside a stream; flips, ghosts, the octave variation's
+//   lift and the octave answer do not.
+// - Colour compares heights as k + n * oct with n = 3 * range.
+
+import { BAR, BARS, PPQ, strength } from './time.js';
+import { rng, xorSeed, SEED_XOR } from './rng.js';
+import { patOf } from './patterns.js';
+import { maskText, normTone } from './seqCell.js';
+
+/** The cell positions that hold a hit. */
+function hitList(g) {
+  const out = [];
+  for (let i = 0; i < g.L; i++) if (g.hits[i]) out.push(i);
+  return out;
+}
+
+/** Step records of an arp pattern over 8 bars. */
+export function seqRaw(g) {
+  const stepT = g.stepT;
+  const spb = BAR / stepT;
+  const L = g.L;
+  const n = 3 * g.range;
+  const sq = g.sq;
+  const order = (patOf(sq.pat) || patOf(g.shape) || patOf('up')).order;
+  const base = sq.base;
+  const vary = new Set(sq.vary);
+  const hits = hitList(g);
+  const idxAt = (pos) => g.ks[pos] + 3 * g.oct[pos];
+
+  let hiK = 0;
+  if (hits.length) hiK = Math.max(...hits.map(idxAt));
+
+  const nextHit = (pos) => {
+    for (const q of hits) if (q > pos) return q;
+    return hits[0];
+  };
+  const flipIndex = (pos) => {
+    if (!hits.length) return idxAt(pos);
+    let q = nextHit(pos);
+    if (!g.hits[pos]) q = nextHit(q);
+    return idxAt(q);
+  };
+
+  const riff = typeof sq.alt === 'string' && vary.has('riff') ? maskText(g, sq.alt) : null;
+  const stream = g.feel === 'mix' && !g.simple;
+  const c4 = !!sq.c4;
+  const w = !!sq.w;
+  const quarter = spb * 0.75;
+  const half = spb / 2;
+  const r = rng(g.evoSeed);
+
+  const out = [];
+  for (let bar = 0; bar < BARS; bar++) {
+    const shift = vary.has('lift') && (bar === 4 || bar === 5) ? 1 : 0;
+    const topBar = vary.has('top') && (bar === 2 || bar === 3 || bar === 6);
+    const endBar = bar === 3 || bar === 7;
+    const turnBar = vary.has('turn') && endBar;
+    const octBar = vary.has('octave') && endBar;
+    const breath = vary.has('breath') && bar === 7;
+    const answerBar = bar % 2 === 1;
+    const flip = vary.has('answer') && answerBar;
+    const inStreamBar = stream && bar >= 6;
+    let turnJ = 0;
+    for (let local = 0; local < spb; local++) {
+      const gs = bar * spb + local;
+      const pos = g.phase ? local % L : gs % L;
+      const inRiff = !!riff && answerBar && local >= half;
+      let plays;
+      if (inStreamBar) plays = true;
+      else if (inRiff) {
+        const rp = g.phase ? local % riff.length : gs % riff.length;
+        plays = riff[rp] !== '.';
+      } else plays = !!g.hits[pos];
+      if (!plays) continue;
+      if (breath && local >= quarter && r() < 0.6) continue;
+
+      let idx = inStreamBar ? order[local % order.length] + base : flip ? flipIndex(pos) : idxAt(pos);
+      const inTurn = turnBar && local >= quarter;
+      if (inTurn) idx = hiK - turnJ++;
+      if (topBar && idx === hiK) idx += 1;
+      idx += shift;
+      if (octBar && !inTurn && !inStreamBar && local >= quarter) idx += 3;
+      let [k, o] = normTone(Math.max(0, idx), 0, n);
+      const beat = Math.floor((local * stepT) / PPQ);
+      if (w && !inStreamBar && (beat === 1 || beat === 3) && k + 3 <= n) [k, o] = normTone(k + 3, o, n);
+
+      out.push({
+        gs, bar, local, k, oct: o,
+        vel: inStreamBar && !g.hits[pos] ? g.vel[pos] - 8 : g.vel[pos],
+        ghost: !inStreamBar && !inRiff && !!g.ghost[pos],
+        pass: 0, fill: false, st: strength(local, stepT), tri: c4 ? 2 : true,
+      });
+    }
+  }
+
+  if (sq.col > 0) {
+    const rc = rng(xorSeed(g.evoSeed, SEED_XOR.colour));
+    for (let i = 0; i + 1 < out.length; i++) {
+      const rec = out[i];
+      if (rec.st > 0.5 || rec.ghost || rec.local === 0) continue;
+      const next = out[i + 1];
+      const a = rec.k + n * rec.oct;
+      const b = next.k + n * next.oct;
+      if (a === b || next.gs - rec.gs > 4) continue;
+      if (rc() < sq.col * 0.55) rec.pass = b > a ? 1 : -1;
+    }
+  }
+  return out;
+}
