@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@
     by exchanging them with 0. Published status is written by the audio thread with
     atomic stores and read by the editor's timer. */
 class TarovinProcessor : public juce::AudioProcessor,
-                         private juce::VST3ClientExtensions
+                         public juce::VST3ClientExtensions
 {
 public:
     TarovinProcessor();
@@ -131,6 +132,41 @@ public:
     std::vector<Retired> retiredList;
     std::atomic<PlayData*> playingPlayData { nullptr };
 
+    // A retired snapshot outlives its replacement by this long, and is never deleted
+    // while playingPlayData holds it.
+    static constexpr double retireGraceSeconds = 2.0;
+    // Seconds on a monotonic clock; empty means JUCE's high-resolution counter. Tests set it.
+    std::function<double()> handOverClock;
+    uint64_t lastPlayDataSerial = 0; // under handOverLock
+
+    /** Audio thread: makes `wanted` the snapshot the block reads and returns what it may
+        read. Stores it into playingPlayData, then checks that it is still the current
+        one: if it was replaced meanwhile, an audio thread stalled past the grace period
+        could be holding a freed pointer, so it takes the current one instead and
+        checks again. A snapshot that playingPlayData already holds stays protected (a
+        deferred switch keeps playing it) and is returned as it is.
+        No allocation, no lock, no wait beyond a replacement racing each check. */
+    PlayData* publishPlayData (PlayData* wanted) noexcept
+    {
+        if (wanted != nullptr && playingPlayData.load (std::memory_order_relaxed) == wanted)
+        {
+            playingPlayData.exchange (wanted, std::memory_order_seq_cst);
+            return wanted;
+        }
+
+        for (;;)
+        {
+            playingPlayData.exchange (wanted, std::memory_order_seq_cst);
+            auto* current = currentPlayData.load (std::memory_order_seq_cst);
+            if (current == wanted)
+                return wanted;
+            wanted = current;
+        }
+    }
+
+    /** Audio thread: the current snapshot, published and safe to read for the block. */
+    PlayData* acquirePlayData() noexcept { return publishPlayData (currentPlayData.load (std::memory_order_seq_cst)); }
+
     std::string uiJson, syncJson;
     PiRecursiveMutex stringsLock;
     PiRecursiveMutex handOverLock;
@@ -167,6 +203,9 @@ public:
 
 private:
     void publishFirstSnapshot();
+    double handOverNow() const;
+    void handOver (std::unique_ptr<PlayData> fresh);
+    void sweepRetired();
     void reserveMidiScratch();
 #if TAROVIN_INSTRUMENT
     void applyLatencyRule();
