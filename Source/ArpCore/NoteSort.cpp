@@ -30,7 +30,10 @@ void sortBlock (Note* notes, int count)
     }
     std::sort (keys, keys + count);
 
-    // keys[i] now names the source position of the note that belongs at i.
+    // keys[i] now names the source position of the note that belongs at i; the tick
+    // half is dropped so the top bit can mark places already filled.
+    for (int i = 0; i < count; ++i)
+        keys[i] &= 0xFFFFFFFFu;
     for (int i = 0; i < count; ++i)
     {
         if ((keys[i] & placedFlag) != 0)
