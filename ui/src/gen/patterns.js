@@ -67,7 +67,12 @@ export function patTop(p) {
   return Math.max(...p.order);
 }
 
-/** An order fits a range when its highest index is at most 3 * range + 2. */
+/**
+ * An order fits a range when its highest index is at most 3 * range + 2; an
+ * order reaching past 3 * range + 1 has its top notes folded down three tones
+ * when its cell is laid out, so at range 1 the octave pairs and the spiral
+ * still fit (folded).
+ */
 export function patFits(p, range) {
   return patTop(p) <= 3 * range + 2;
 }

@@ -15,8 +15,9 @@
 //   'chordRhythm' (g) -> events                   `kind` "rhythm"
 //   'hook'        (g) -> step records             `hook` true
 //   'fx'          (g, events) -> events           genomes with `fx`
-// Until one is installed, a genome needing it renders without that layer
-// ('mix' and 'chordRhythm' render no events: they have no core of their own).
+// Until one is installed, a genome needing it renders without that layer;
+// Mix genomes, chord rhythms and stored hooks have no core here and render
+// no events until theirs is installed.
 
 import { BAR } from './time.js';
 import { normaliseGenome } from './mend.js';
