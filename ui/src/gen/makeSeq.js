@@ -38,7 +38,7 @@ function unit(x, fallback) {
 /** Settings as the builder reads them: known Character, knobs in 0..1, range 1..4. */
 export function seqSettings(st) {
   const s = st && typeof st === 'object' ? st : {};
-  const range = Math.round(Number(s.range));
+  const range = round(Number(s.range));
   return {
     char: CHAR_NAMES.includes(s.char) ? s.char : 'Pulse',
     energy: unit(s.energy, 0.5),
