@@ -23,55 +23,95 @@ int64_t abs64 (int64_t v)
     return v < 0 ? -v : v;
 }
 
-/** vlPitch for one chord and range with the voiced ladder worked out once. The resolve
-    and passing rules look only at pitch classes, so an octave is a plain +12. */
+/** vlPitch for one chord and range, with the ladder worked out once: for every ladder
+    position x a turned index can reach, the offset above 48 + root, plain and resolved.
+    The resolve and passing rules look only at pitch classes, so an octave is a plain +12. */
 class VoicedPitcher
 {
 public:
-    VoicedPitcher (const Chord& chord, int range)
-        : root (chord.root), ladder (vlTones (chord)), range (clampRange (range)), allowed (detail::passClasses (chord))
-    {
-        const int n = usedToneCount (chord);
-        resolves = ladder.count > 3;
-        for (int i = 0; i < 3 && n > 0; ++i)
-            triad |= 1u << pitchClass ((int64_t) chord.root + chord.tones[i % n]);
-    }
+    static constexpr int tableSize = maxChordTones * (maxRange + 1); // index < n x range, turn < n
 
-    int toneCount() const { return ladder.count; }
-
-    int32_t indexOf (const Ev& e) const
+    VoicedPitcher (const Chord& chord, int r)
+        : root (chord.root), range (clampRange (r)), allowed (detail::passClasses (chord))
     {
-        return ladder.count > 0 ? (int32_t) wrapIndex (e.k, (int64_t) ladder.count * range) : 0;
-    }
+        const VoicedTones voiced = vlTones (chord);
+        n = voiced.count;
+        resolves = n > 3;
 
-    int64_t pitchAt (const Ev& e, int64_t index, int64_t turn) const
-    {
-        int64_t p = 48 + (int64_t) root + 12 * (int64_t) e.oct;
-        if (ladder.count > 0)
+        const int chordTones = usedToneCount (chord);
+        uint32_t triad = 0;
+        for (int i = 0; i < 3 && chordTones > 0; ++i)
+            triad |= 1u << pitchClass ((int64_t) chord.root + chord.tones[i % chordTones]);
+
+        for (int x = 0; n > 0 && x < tableSize; ++x)
         {
-            const int64_t n = ladder.count;
-            const int64_t x = index + turn;
-            const int64_t octaves = floorDiv (x, n);
-            p += ladder.tones[x - octaves * n] + 12 * octaves;
+            const int32_t offset = voiced.tones[x % n] + 12 * (x / n);
+            int32_t down = 0; // walk down to a triad tone, at most 11 semitones
+            while (down < 11 && ! hasClass (triad, pitchClass ((int64_t) root + offset - down)))
+                ++down;
+            ladder[x] = offset;
+            ladder[tableSize + x] = resolves ? offset - down : offset;
         }
-        if (resolves && e.resolve)
-            for (int i = 0; i < 11 && ! hasClass (triad, pitchClass (p)); ++i)
-                --p; // walk down to a triad tone
-        return e.pass != 0 ? detail::passStep (p, e.pass, allowed) : p;
+        for (int i = 0; i < n; ++i)
+            tones[i] = voiced.tones[i];
     }
 
+    int toneCount() const { return n; }
+
+    /** The event's place in the ladder table: its wrapped index, in the resolved half when it resolves. */
+    int32_t slotOf (const Ev& e) const
+    {
+        if (n < 1)
+            return 0;
+        return (int32_t) wrapIndex (e.k, (int64_t) n * range) + (e.resolve && resolves ? tableSize : 0);
+    }
+
+    /** 48 + root + the event's octaves: the part of the pitch that no turn changes. */
+    int64_t baseOf (const Ev& e) const { return 48 + (int64_t) root + 12 * (int64_t) e.oct; }
+
+    int64_t passed (int64_t p, const Ev& e) const { return e.pass != 0 ? detail::passStep (p, e.pass, allowed) : p; }
+
+    /** Pitch at octave 0 for a turn within 0 .. n - 1. */
+    int64_t pitchAt (const Ev& e, int32_t slot, int32_t turn) const
+    {
+        return passed (baseOf (e) + (n > 0 ? ladder[slot + turn] : 0), e);
+    }
+
+    /** Pitch at any turn and octave, the table's turns or not. */
     int64_t pitch (const Ev& e, int64_t turn, int64_t octave) const
     {
-        return pitchAt (e, indexOf (e), turn) + 12 * octave;
+        if (n < 1)
+            return passed (baseOf (e) + 12 * octave, e);
+        if (turn >= 0 && turn < n)
+            return pitchAt (e, slotOf (e), (int32_t) turn) + 12 * octave;
+
+        const int64_t x = wrapIndex (e.k, (int64_t) n * range) + turn;
+        const int64_t octaves = floorDiv (x, n);
+        int64_t p = baseOf (e) + 12 * octave + tones[x - octaves * n] + 12 * octaves;
+        if (resolves && e.resolve)
+        {
+            const int64_t x0 = x - octaves * n; // same class as x: reuse the table's walk
+            p -= ladder[x0] - ladder[tableSize + x0];
+        }
+        return passed (p, e);
     }
+
+    /** Fast sums need pitches that fit easily in 32 bits. */
+    static bool modest (const Ev& e)
+    {
+        return e.oct >= -100 && e.oct <= 100 && e.pass >= -100 && e.pass <= 100;
+    }
+
+    const int32_t* table() const { return ladder; }
 
 private:
     int32_t root;
-    VoicedTones ladder;
     int range;
     uint32_t allowed;
-    uint32_t triad = 0;
+    int n = 0;
     bool resolves = false;
+    int32_t tones[maxChordTones] = {};
+    int32_t ladder[2 * tableSize] = {};
 };
 
 bool anyEvent (const Ev* evs, int count, bool Ev::*flag)
@@ -178,17 +218,22 @@ void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* pr
     const VoicedPitcher before (hasPrev ? *prev : chord, range);
     const VoicedPitcher homePitcher (home, range);
 
-    // What does not depend on the candidate is worked out once: the previous pitches,
-    // the home sum and each event's ladder index.
+    // What no candidate changes is worked out once: the home sum, the previous pitches,
+    // each event's fixed part and ladder slot.
     int64_t homeSum = 0;
+    bool modest = true;
     int32_t prevPitch[maxEventsPerList];
-    uint8_t index[maxEventsPerList]; // below tones x range <= 100
+    int32_t base[maxEventsPerList];
+    int16_t slot[maxEventsPerList];
     for (int j = 0; j < m; ++j)
     {
         const Ev& e = evs[refs[j]];
         homeSum += homePitcher.pitch (e, 0, 0);
-        prevPitch[j] = hasPrev ? saturate32 (before.pitch (e, prevTurn, prevOctave)) : 0;
-        index[j] = (uint8_t) current.indexOf (e);
+        const int64_t q = hasPrev ? before.pitch (e, prevTurn, prevOctave) : 0;
+        modest = modest && VoicedPitcher::modest (e) && q > -100000 && q < 100000;
+        prevPitch[j] = saturate32 (q);
+        base[j] = saturate32 (current.baseOf (e));
+        slot[j] = (int16_t) current.slotOf (e);
     }
 
     // cost = 0.2 r + 40 (highest >= 97) + 40 (lowest < 36) + 0.3 |home - sum| / m
@@ -196,21 +241,8 @@ void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* pr
     // Distinct costs then differ by at least 1 / (10 m), far above the 1e-9 tie tolerance,
     // so this picks exactly what the same sum in doubles with that tolerance picks.
     int64_t bestCost = INT64_MAX;
-    for (int32_t r = 0; r < n; ++r)
+    auto weigh = [&] (int32_t r, int64_t sum, int64_t lowest, int64_t highest, const int64_t* movement)
     {
-        int64_t sum = 0, lowest = INT64_MAX, highest = INT64_MIN;
-        int64_t movement[3] = { 0, 0, 0 };
-        for (int j = 0; j < m; ++j)
-        {
-            const int64_t p = current.pitchAt (evs[refs[j]], index[j], r);
-            sum += p;
-            lowest = std::min (lowest, p);
-            highest = std::max (highest, p);
-            if (hasPrev)
-                for (int c = 0; c < 3; ++c)
-                    movement[c] += abs64 (p + 12 * octaveCandidates[c] - prevPitch[j]);
-        }
-
         for (int c = 0; c < 3; ++c)
         {
             const int64_t o = octaveCandidates[c];
@@ -225,6 +257,76 @@ void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* pr
                 outOctave = (int32_t) o;
             }
         }
+    };
+
+    const int32_t* ladder = current.table();
+    if (modest)
+    {
+        // Event by event, all turns at once: the turns of one event read consecutive ladder
+        // entries, so the inner loop is a fixed-width run the compiler vectorises. Every
+        // pitch and sum fits in 32 bits here. Lanes at or past n are never read back.
+        constexpr int lanes = maxChordTones; // slot + lane < tableSize for every slot
+        int32_t sum[lanes] = {}, movement0[lanes] = {}, movement1[lanes] = {}, movement2[lanes] = {};
+        int32_t lowest[lanes], highest[lanes];
+        std::fill (lowest, lowest + lanes, INT32_MAX);
+        std::fill (highest, highest + lanes, INT32_MIN);
+
+        for (int j = 0; j < m; ++j)
+        {
+            const int32_t* row = ladder + slot[j];
+            const int32_t b = base[j], q = prevPitch[j];
+            const Ev& e = evs[refs[j]];
+            if (e.pass != 0)
+            {
+                for (int r = 0; r < n; ++r)
+                {
+                    const int32_t pr = (int32_t) current.passed (b + row[r], e);
+                    sum[r] += pr;
+                    lowest[r] = std::min (lowest[r], pr);
+                    highest[r] = std::max (highest[r], pr);
+                    movement0[r] += std::abs (pr - q);
+                    movement1[r] += std::abs (pr - q - 12);
+                    movement2[r] += std::abs (pr - q + 12);
+                }
+                continue;
+            }
+            for (int r = 0; r < lanes; ++r)
+            {
+                const int32_t pr = b + row[r];
+                sum[r] += pr;
+                lowest[r] = std::min (lowest[r], pr);
+                highest[r] = std::max (highest[r], pr);
+                movement0[r] += std::abs (pr - q);
+                movement1[r] += std::abs (pr - q - 12);
+                movement2[r] += std::abs (pr - q + 12);
+            }
+        }
+
+        for (int32_t r = 0; r < n; ++r)
+        {
+            const int64_t movement[3] = { hasPrev ? movement0[r] : 0, hasPrev ? movement1[r] : 0,
+                                          hasPrev ? movement2[r] : 0 };
+            weigh (r, sum[r], lowest[r], highest[r], movement);
+        }
+        return;
+    }
+
+    // Extreme octaves or steps: the same sums in 64 bits, one turn at a time.
+    for (int32_t r = 0; r < n; ++r)
+    {
+        int64_t sum = 0, lowest = INT64_MAX, highest = INT64_MIN;
+        int64_t movement[3] = { 0, 0, 0 };
+        for (int j = 0; j < m; ++j)
+        {
+            const int64_t q = current.pitchAt (evs[refs[j]], slot[j], r);
+            sum += q;
+            lowest = std::min (lowest, q);
+            highest = std::max (highest, q);
+            if (hasPrev)
+                for (int c = 0; c < 3; ++c)
+                    movement[c] += abs64 (q + 12 * octaveCandidates[c] - prevPitch[j]);
+        }
+        weigh (r, sum, lowest, highest, movement);
     }
 }
 
