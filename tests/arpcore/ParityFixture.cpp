@@ -8,6 +8,7 @@
 #include "ArpCore/VoiceLeading.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace
@@ -294,22 +295,17 @@ int randomRange (Mulberry32& rng)
 
 // ---- Cases --------------------------------------------------------------------------
 
-void chordCase (std::string& s, Mulberry32& rng)
+void writeChordCase (std::string& s, uint32_t keyOverride, const std::vector<std::vector<int32_t>>& noteSets)
 {
-    const uint32_t keyOverride = randomKeyOverride (rng);
-    const int steps = rng.between (1, 10);
     arp::KeyMemory memory;
-    std::vector<int32_t> previous;
-
     s += '{';
     key (s, "keyOverride");
     put (s, (int64_t) keyOverride);
     key (s, "steps");
     s += '[';
-    for (int i = 0; i < steps; ++i)
+    for (size_t i = 0; i < noteSets.size(); ++i)
     {
-        const auto notes = (! previous.empty() && rng.chance (15)) ? previous : randomNoteSet (rng);
-        previous = notes;
+        const auto& notes = noteSets[i];
         const auto formed = arp::formChord (notes.data(), (int) notes.size(), memory, keyOverride);
         const arp::Chord& c = formed.chord;
 
@@ -337,19 +333,11 @@ void chordCase (std::string& s, Mulberry32& rng)
     s += "]}";
 }
 
-void realizeCase (std::string& s, Mulberry32& rng)
+void writeRealizeCase (std::string& s, const arp::Chord& chord, bool vl, const std::vector<arp::Ev>& evs, int range,
+                       int capacity)
 {
-    const arp::Chord chord = randomChord (rng);
-    const bool vl = rng.chance (40);
-    EventStyle style;
-    style.counted = rng.chance (30);
-    style.fixed = rng.chance (vl ? 10 : 20);
-    const int count = rng.chance (3) ? 0 : rng.between (1, 16);
-    const auto evs = randomEvents (rng, count, style);
-    const int range = randomRange (rng);
-    const int capacity = rng.chance (90) ? arp::maxEventsPerList : rng.between (0, count);
-
     std::vector<arp::Note> out ((size_t) arp::maxEventsPerList);
+    const int count = (int) evs.size();
     int written = 0;
     uint32_t voicing = 0;
     if (vl)
@@ -382,36 +370,9 @@ void realizeCase (std::string& s, Mulberry32& rng)
     s += '}';
 }
 
-void voicingCase (std::string& s, Mulberry32& rng)
+void writeVoicingCase (std::string& s, const std::vector<arp::Ev>& evs, int range,
+                       const std::vector<arp::Chord>& sequence)
 {
-    EventStyle style;
-    if (rng.chance (12))
-    {
-        style.counted = rng.chance (50);
-        style.fixed = ! style.counted;
-    }
-    const auto evs = randomEvents (rng, rng.between (1, 8), style);
-    const int range = randomRange (rng);
-
-    // A small pool of chords played in a random order, or a long walk that overruns the memory.
-    std::vector<arp::Chord> sequence;
-    if (rng.chance (8))
-    {
-        for (int i = 0; i < 18; ++i)
-            sequence.push_back (randomChord (rng));
-        sequence.push_back (sequence[0]);
-        sequence.push_back (sequence[3]);
-    }
-    else
-    {
-        std::vector<arp::Chord> pool ((size_t) rng.between (2, 5));
-        for (auto& c : pool)
-            c = randomChord (rng);
-        const int steps = rng.between (2, 8);
-        for (int i = 0; i < steps; ++i)
-            sequence.push_back (pool[(size_t) rng.between (0, (int) pool.size() - 1)]);
-    }
-
     s += '{';
     key (s, "range");
     put (s, range);
@@ -445,16 +406,189 @@ void voicingCase (std::string& s, Mulberry32& rng)
     s += "]}";
 }
 
-template <typename MakeCase>
-void section (std::string& s, const char* name, int count, MakeCase&& makeCase)
+void randomChordCase (std::string& s, Mulberry32& rng)
+{
+    const uint32_t keyOverride = randomKeyOverride (rng);
+    const int steps = rng.between (1, 10);
+    std::vector<std::vector<int32_t>> noteSets;
+    for (int i = 0; i < steps; ++i)
+        noteSets.push_back ((! noteSets.empty() && rng.chance (15)) ? noteSets.back() : randomNoteSet (rng));
+    writeChordCase (s, keyOverride, noteSets);
+}
+
+void randomRealizeCase (std::string& s, Mulberry32& rng)
+{
+    const arp::Chord chord = randomChord (rng);
+    const bool vl = rng.chance (40);
+    EventStyle style;
+    style.counted = rng.chance (30);
+    style.fixed = rng.chance (vl ? 10 : 20);
+    const int count = rng.chance (3) ? 0 : rng.between (1, 16);
+    const auto evs = randomEvents (rng, count, style);
+    const int range = randomRange (rng);
+    const int capacity = rng.chance (90) ? arp::maxEventsPerList : rng.between (0, count);
+    writeRealizeCase (s, chord, vl, evs, range, capacity);
+}
+
+void randomVoicingCase (std::string& s, Mulberry32& rng)
+{
+    EventStyle style;
+    if (rng.chance (12))
+    {
+        style.counted = rng.chance (50);
+        style.fixed = ! style.counted;
+    }
+    const auto evs = randomEvents (rng, rng.between (1, 8), style);
+    const int range = randomRange (rng);
+
+    // A small pool of chords played in a random order, or a long walk that overruns the memory.
+    std::vector<arp::Chord> sequence;
+    if (rng.chance (8))
+    {
+        for (int i = 0; i < 18; ++i)
+            sequence.push_back (randomChord (rng));
+        sequence.push_back (sequence[0]);
+        sequence.push_back (sequence[3]);
+    }
+    else
+    {
+        std::vector<arp::Chord> pool ((size_t) rng.between (2, 5));
+        for (auto& c : pool)
+            c = randomChord (rng);
+        const int steps = rng.between (2, 8);
+        for (int i = 0; i < steps; ++i)
+            sequence.push_back (pool[(size_t) rng.between (0, (int) pool.size() - 1)]);
+    }
+    writeVoicingCase (s, evs, range, sequence);
+}
+
+// ---- Hand-picked cases: the documented examples, first in each section ----------------
+
+arp::Chord chordOfNotes (std::vector<int32_t> notes)
+{
+    return arp::detectChord (notes.data(), (int) notes.size());
+}
+
+arp::Ev stepAt (int32_t k, int32_t t, int32_t dur = 100, int32_t oct = 0)
+{
+    arp::Ev e;
+    e.k = k;
+    e.t = t;
+    e.bar = t / arp::ticksPerBar;
+    e.dur = dur;
+    e.oct = oct;
+    return e;
+}
+
+template <typename Change>
+arp::Ev changed (arp::Ev e, Change&& change)
+{
+    change (e);
+    return e;
+}
+
+using CaseWriter = std::function<void (std::string&)>;
+
+std::vector<CaseWriter> curatedChordCases()
+{
+    using Sets = std::vector<std::vector<int32_t>>;
+    return {
+        [] (std::string& s) { writeChordCase (s, 0, Sets { { 48, 52, 55 }, { 52, 55, 60 }, { 38, 48, 52, 55 } }); },
+        [] (std::string& s) { writeChordCase (s, 0, Sets { { 48, 52, 55, 57 }, { 45, 48, 52, 55 }, { 60 }, { 48, 72 } }); },
+        [] (std::string& s) { writeChordCase (s, 0, Sets { { 48, 52, 55 }, { 45, 48, 52, 56 }, { 45, 48, 52, 56 }, {} }); },
+        [] (std::string& s) { writeChordCase (s, 0, Sets { { 48, 49, 50 }, { 49, 50, 51 } }); },
+        [] (std::string& s) { writeChordCase (s, arp::majorScaleMask (7), Sets { { 48, 52, 55 }, { 45, 48, 52, 56 } }); },
+    };
+}
+
+std::vector<CaseWriter> curatedRealizeCases()
+{
+    const arp::Chord c = chordOfNotes ({ 48, 52, 55 });
+    const arp::Chord am = chordOfNotes ({ 57, 60, 64 });
+    const arp::Chord cmaj9 = chordOfNotes ({ 48, 52, 55, 59, 62 });
+    arp::Chord cPassCEG = c;
+    cPassCEG.passMask = 0x091;
+    const arp::Chord cOctaves = chordOfNotes ({ 48, 60, 64 }); // unnamed C? with tones 0 12 16
+
+    auto tri = [] (arp::Ev& e) { e.tri = true; };
+    auto resolve = [] (arp::Ev& e) { e.resolve = true; };
+    auto passDown = [] (arp::Ev& e) { e.pass = -1; };
+    auto fix = [] (arp::Ev& e) { e.fix = true; };
+
+    const std::vector<arp::Ev> counted { changed (stepAt (0, 0), tri), changed (stepAt (1, 240), tri),
+                                         changed (stepAt (3, 480), tri) };
+    const std::vector<arp::Ev> stacked { stepAt (7, 0), stepAt (-1, 240) };
+    const std::vector<arp::Ev> resolving { changed (stepAt (3, 0), resolve), changed (stepAt (2, 240), resolve),
+                                           changed (stepAt (3, 480), resolve) };
+    const std::vector<arp::Ev> passing { changed (stepAt (3, 0), passDown) };
+    const std::vector<arp::Ev> lowBar { stepAt (0, 0, 100, -2), stepAt (4, 240, 100, -1) };
+    const std::vector<arp::Ev> fixedLowBar { changed (stepAt (0, 0, 100, -2), fix), stepAt (4, 240, 100, -1) };
+    const std::vector<arp::Ev> overlaps { stepAt (0, 0, 10), stepAt (0, 10, 50), stepAt (1, 1920, 480),
+                                          stepAt (1, 2020, 50), stepAt (2, 3840, 50), stepAt (2, 3900, 50),
+                                          stepAt (0, 15355, 100), stepAt (1, 15000, 1000) };
+    std::vector<arp::Ev> everyBar;
+    for (int32_t bar = 0; bar < arp::ideaBars; ++bar)
+        for (int32_t i = 0; i < 3; ++i)
+            everyBar.push_back (stepAt (i, bar * arp::ticksPerBar + 480 * i));
+    const std::vector<arp::Ev> colourFallback { changed (stepAt (0, 0), tri), changed (stepAt (1, 240), tri),
+                                                changed (stepAt (2, 480), tri), changed (stepAt (3, 720), tri),
+                                                changed (stepAt (4, 960), tri), changed (stepAt (5, 1200), tri) };
+
+    return {
+        [=] (std::string& s) { writeRealizeCase (s, c, false, counted, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, am, false, counted, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, c, false, stacked, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, cmaj9, false, resolving, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, c, false, passing, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, cPassCEG, false, passing, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, c, false, lowBar, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, c, false, fixedLowBar, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, c, false, overlaps, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, c, false, everyBar, 2, 10); },
+        [=] (std::string& s) { writeRealizeCase (s, c, false, stacked, 0, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, cmaj9, true, resolving, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, chordOfNotes ({ 57, 60, 64, 67 }), true, colourFallback, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, cOctaves, true, colourFallback, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, c, true, fixedLowBar, 2, 2048); },
+        [=] (std::string& s) { writeRealizeCase (s, c, true, everyBar, 2, 10); },
+    };
+}
+
+std::vector<CaseWriter> curatedVoicingCases()
+{
+    const arp::Chord c = chordOfNotes ({ 48, 52, 55 });
+    const arp::Chord f = chordOfNotes ({ 53, 57, 60 });
+    const arp::Chord g = chordOfNotes ({ 43, 47, 50 });
+    const arp::Chord am7 = chordOfNotes ({ 45, 48, 52, 55 });
+    const arp::Chord dm9 = chordOfNotes ({ 50, 53, 57, 60, 64 });
+    const std::vector<arp::Ev> arp3 { stepAt (0, 0), stepAt (1, 240), stepAt (2, 480), stepAt (1, 1920) };
+    const std::vector<arp::Ev> up4 { stepAt (0, 0, 100, 4), stepAt (1, 240, 100, 4) };
+    auto fix = [] (arp::Ev& e) { e.fix = true; };
+    const std::vector<arp::Ev> withFix { stepAt (0, 0), changed (stepAt (1, 240), fix) };
+
+    return {
+        [=] (std::string& s) { writeVoicingCase (s, arp3, 2, { c, f, c, f, g, am7, c }); },
+        [=] (std::string& s) { writeVoicingCase (s, up4, 2, { c, g }); },
+        [=] (std::string& s) { writeVoicingCase (s, arp3, 2, { dm9, g, c, am7, f, dm9 }); },
+        [=] (std::string& s) { writeVoicingCase (s, withFix, 2, { c, f }); },
+    };
+}
+
+template <typename RandomCase>
+void section (std::string& s, const char* name, const std::vector<CaseWriter>& curated, int randomCount,
+              RandomCase&& randomCase)
 {
     s += '"';
     s += name;
     s += "\": [\n";
-    for (int i = 0; i < count; ++i)
+    const int total = (int) curated.size() + randomCount;
+    for (int i = 0; i < total; ++i)
     {
-        makeCase (s);
-        s += i + 1 < count ? ",\n" : "\n";
+        if (i < (int) curated.size())
+            curated[(size_t) i](s);
+        else
+            randomCase (s);
+        s += i + 1 < total ? ",\n" : "\n";
     }
     s += ']';
 }
@@ -468,11 +602,13 @@ std::string makeParityFixture (uint32_t seed)
     s += "{\n\"format\": \"tarovin-arpcore-parity\",\n\"version\": 1,\n\"seed\": ";
     put (s, (int64_t) seed);
     s += ",\n";
-    section (s, "chords", chordCaseCount, [&] (std::string& out) { chordCase (out, rng); });
+    section (s, "chords", curatedChordCases(), chordCaseCount, [&] (std::string& out) { randomChordCase (out, rng); });
     s += ",\n";
-    section (s, "realize", realizeCaseCount, [&] (std::string& out) { realizeCase (out, rng); });
+    section (s, "realize", curatedRealizeCases(), realizeCaseCount,
+             [&] (std::string& out) { randomRealizeCase (out, rng); });
     s += ",\n";
-    section (s, "voicing", voicingCaseCount, [&] (std::string& out) { voicingCase (out, rng); });
+    section (s, "voicing", curatedVoicingCases(), voicingCaseCount,
+             [&] (std::string& out) { randomVoicingCase (out, rng); });
     s += "\n}\n";
     return s;
 }
