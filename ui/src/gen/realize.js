@@ -1,0 +1,223 @@
+// Realisation: chord-relative events become notes over the chords of the
+// chord source, bar by bar, with an octave fit per bar and the loop-end rules
+// that make an 8-bar idea loop cleanly. The processor realises the same events
+// over the chord it holds or hears, and both must agree note for note, so the
+// rules follow the processor's exactly, in whole numbers:
+// - event fields are read as the processor reads a sync row: truncated toward
+//   zero, and 0 where a field is not a number;
+// - the octave-fit costs are compared in tenths, so no rounding decides a tie.
+//
+// A note is { tick, dur, pitch, vel, pass, ghost, ant, bar }.
+
+import { LOOP, BAR, BARS } from './time.js';
+import { triCode } from './events.js';
+import { mod } from './math.js';
+
+/** G3: triad-counted events count their tones upward from here. */
+export const TRI_REF = 55;
+/** Counted tones are looked for up to this pitch; past it the count falls back to TRI_REF. */
+const TRI_TOP = 118;
+const LOWEST = 24;
+const HIGHEST = 108;
+/** Nothing starts in the last 10 ticks of the loop, and nothing is shorter. */
+const LAST_START = LOOP - 10;
+const MIN_DUR = 10;
+
+const whole = (x) => {
+  const n = Math.trunc(Number(x));
+  return Number.isFinite(n) ? n : 0;
+};
+
+/** Octaves a chord-tone index spans: 1..4, 2 when not a number. */
+export function clampRange(range) {
+  const n = Math.trunc(Number(range));
+  if (!Number.isFinite(n)) return 2;
+  return Math.min(4, Math.max(1, n));
+}
+
+/** An event's fields as numbers, as the processor reads them. */
+function readEvent(e) {
+  const tri = triCode(e.tri);
+  return {
+    t: whole(e.t), off: whole(e.off), dur: whole(e.dur), k: whole(e.k), oct: whole(e.oct),
+    vel: whole(e.vel), pass: whole(e.pass), bar: whole(e.bar),
+    resolve: !!whole(e.resolve), tri: tri !== 0, four: tri === 2, fix: !!whole(e.fix),
+    ghost: e.ghost, ant: !!e.ant,
+  };
+}
+
+const classBit = (pc) => 1 << mod(pc, 12);
+
+/** Pitch classes a passing step may land on: the chord's passing set, else its scale over its root. */
+function passClasses(chord) {
+  if (Array.isArray(chord.passPcs) && chord.passPcs.length > 0) {
+    return chord.passPcs.reduce((m, pc) => m | classBit(Math.trunc(pc)), 0);
+  }
+  return (chord.scale || []).slice(0, 7).reduce((m, s) => m | classBit(chord.root + s), 0);
+}
+
+function passStep(p, s, allowed) {
+  for (let i = 1; i <= 4; i++) if ((allowed >> mod(p + i * s, 12)) & 1) return p + i * s;
+  return p + s;
+}
+
+/**
+ * A passing step of dir from pitch p: the first of p+dir .. p+4·dir on an
+ * allowed pitch class (the chord's passing set, else its scale), or p+dir
+ * when none is.
+ */
+export function scaleStep(p, dir, chord) {
+  return passStep(whole(p), whole(dir), passClasses(chord));
+}
+
+/** The pitches from TRI_REF to TRI_TOP whose class is among the chord's first tones. */
+function countedLadder(chord, m) {
+  const n = chord.tones.length;
+  const c = Math.max(3, Math.min(m, n));
+  let classes = 0;
+  for (let i = 0; i < c; i++) classes |= classBit(chord.root + chord.tones[i % n]);
+  const out = [];
+  for (let p = TRI_REF; p <= TRI_TOP; p++) if ((classes >> (p % 12)) & 1) out.push(p);
+  return out;
+}
+
+/**
+ * The k-th pitch (from 0) at or above G3 whose class is among the chord's
+ * first m tones (at least three, repeating the tones of a smaller chord); so
+ * k 0 is the lowest chord tone at or above G3. Past B8 the count gives G3.
+ */
+export function triPitch(k, chord, m = 3) {
+  if (!chord || !chord.tones || chord.tones.length === 0) return TRI_REF;
+  const i = Number.isFinite(Number(k)) && Number(k) > 0 ? Math.trunc(k) : 0;
+  const ladder = countedLadder(chord, m);
+  return i < ladder.length ? ladder[i] : TRI_REF;
+}
+
+/** Everything an event's pitch needs about one chord and range, worked out once. */
+function makePitcher(chord, range) {
+  const tones = chord.tones || [];
+  const n = tones.length;
+  const r = clampRange(range);
+  const allowed = passClasses(chord);
+  const m3 = Math.min(n, 3);
+  const m4 = Math.min(n, 4);
+  const ladder3 = n ? countedLadder(chord, 3) : [];
+  const ladder4 = n ? countedLadder(chord, 4) : [];
+
+  const counted = (e) => {
+    const four = e.four && m4 === 4;
+    const m = four ? m4 : m3;
+    const k = mod(e.k, m * r);
+    const ladder = four ? ladder4 : ladder3;
+    return (k < ladder.length ? ladder[k] : TRI_REF) + 12 * e.oct;
+  };
+  const stacked = (e) => {
+    let k = mod(e.k, n * r);
+    // A resolving step lands on the fifth.
+    if (n > 3 && e.resolve && k % n >= 3) k -= (k % n) - 2;
+    return 48 + chord.root + tones[k % n] + 12 * Math.floor(k / n) + 12 * e.oct;
+  };
+  return (e) => {
+    const p = n === 0 ? 48 + chord.root + 12 * e.oct : e.tri ? counted(e) : stacked(e);
+    return e.pass !== 0 ? passStep(p, e.pass, allowed) : p;
+  };
+}
+
+/** One event's pitch over a chord; range (octaves the tone index spans) is 1..4. */
+export function pitchFor(e, chord, range) {
+  return makePitcher(chord, range)(readEvent(e));
+}
+
+/**
+ * Octave shift of one bar: -12, 0 or +12, weighed in that order; a later one
+ * wins only when strictly cheaper. Cost in tenths: distance of the first pitch
+ * to the carried one (5 per semitone of shift when nothing is carried), 400
+ * for leaving 36..96, 1.5 per semitone of shift.
+ */
+function octaveShift(lo, hi, first, carried) {
+  const d = carried === null ? 0 : first - carried;
+  const out = (tooHigh, tooLow) => (tooHigh ? 400 : 0) + (tooLow ? 400 : 0);
+  const cost0 = out(hi >= 97, lo < 36) + (carried === null ? 0 : 10 * Math.abs(d));
+  const costDown = out(hi >= 109, lo < 48) + (carried === null ? 60 : 10 * Math.abs(12 - d)) + 18;
+  const costUp = out(hi >= 85, lo < 24) + (carried === null ? 60 : 10 * Math.abs(d + 12)) + 18;
+  let shift = costDown <= cost0 ? -12 : 0;
+  if (costUp < Math.min(costDown, cost0)) shift = 12;
+  return shift;
+}
+
+/**
+ * Sorts notes by tick (stable), shortens a note that the next note of its
+ * pitch cuts into (to max(20, gap - 5)), moves starts in the last 10 ticks
+ * to 15350 and keeps every note inside the loop and at least 10 long.
+ * Changes the notes in place; returns the sorted list.
+ */
+export function finishNotes(notes) {
+  const list = notes.map((n, i) => ({ n, i })).sort((a, b) => a.n.tick - b.n.tick || a.i - b.i).map((x) => x.n);
+  const lastOfPitch = new Map();
+  for (const n of list) {
+    const before = lastOfPitch.get(n.pitch);
+    if (before && before.tick + before.dur >= n.tick) {
+      const gap = n.tick - before.tick;
+      before.dur = gap < 26 ? 20 : gap - 5;
+    }
+    lastOfPitch.set(n.pitch, n);
+  }
+  for (const n of list) {
+    if (n.tick > LAST_START - 1) n.tick = LAST_START;
+    const dur = Math.min(n.dur, LOOP - n.tick);
+    n.dur = dur <= MIN_DUR ? MIN_DUR : dur;
+  }
+  return list;
+}
+
+/**
+ * The notes of an idea's events over the chords of a chord source:
+ * chordFor(bar, tick) gives the chord sounding there, or null. Bars without a
+ * chord or without events are skipped. An anticipation sounds over the next
+ * bar's chord. At most `capacity` notes are made (later bars are dropped
+ * first), as in the processor's fixed note list.
+ */
+export function realize(events, chordFor, range, capacity = Infinity) {
+  if (typeof chordFor !== 'function') return [];
+  const evs = (Array.isArray(events) ? events : []).map(readEvent);
+  const pitchers = new Map();
+  const pitchOf = (e, chord) => {
+    let p = pitchers.get(chord);
+    if (!p) pitchers.set(chord, (p = makePitcher(chord, range)));
+    return p(e);
+  };
+  const usable = (c) => (c && Array.isArray(c.tones) && c.tones.length > 0 ? c : null);
+
+  const out = [];
+  let carried = null;
+  for (let b = 0; b < BARS && out.length < capacity; b++) {
+    const chord = usable(chordFor(b, b * BAR));
+    if (!chord) continue;
+    const next = usable(chordFor((b + 1) % BARS, ((b + 1) % BARS) * BAR)) || chord;
+
+    const start = out.length;
+    let locked = false;
+    let first = 0;
+    let lo = 0;
+    let hi = 0;
+    let last = 0;
+    for (const e of evs) {
+      if (e.bar !== b) continue;
+      locked = locked || e.tri || e.fix;
+      if (out.length >= capacity) continue;
+      const over = e.ant ? next : usable(chordFor(b, e.t)) || chord;
+      const p = pitchOf(e, over);
+      if (out.length === start) first = lo = hi = p;
+      lo = Math.min(lo, p);
+      hi = Math.max(hi, p);
+      last = p;
+      out.push({ tick: Math.max(0, e.t + e.off), dur: e.dur, pitch: p, vel: e.vel, pass: e.pass, ghost: e.ghost, ant: e.ant, bar: b });
+    }
+    if (out.length === start) continue;
+
+    const shift = locked ? 0 : octaveShift(lo, hi, first, carried);
+    for (let j = start; j < out.length; j++) out[j].pitch = Math.min(HIGHEST, Math.max(LOWEST, out[j].pitch + shift));
+    carried = last + shift;
+  }
+  return finishNotes(out);
+}
