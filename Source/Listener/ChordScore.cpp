@@ -1,0 +1,69 @@
+#include "ChordScore.h"
+
+#include <cmath>
+
+namespace listen
+{
+
+float score (const float* x, int root, int templateNumber, const KeyMask* key, const float* bass) noexcept
+{
+    if (root < 0 || root > 11 || templateNumber < 0 || templateNumber >= numTemplates)
+        return impossible;
+
+    float total = 0.0f;
+    for (int p = 0; p < 12; ++p)
+        total += x[p];
+    if (! (total > 0.0f))
+        return impossible;
+
+    const auto& t = chordTemplates[templateNumber];
+    int notes[4] = { root, 0, 0, 0 };
+    const int noteCount = 1 + t.intervalCount;
+    for (int i = 0; i < t.intervalCount; ++i)
+        notes[i + 1] = (root + t.intervals[i]) % 12;
+
+    if (t.seventh)
+    {
+        const float r = x[notes[0]], third = x[notes[1]], fifth = x[notes[2]], seventh = x[notes[3]];
+        if ((r + third + fifth) * 0.32f / 3.0f > seventh || r < (seventh + third + fifth) * 0.6f / 3.0f)
+            return impossible;
+    }
+
+    bool inTemplate[12] = {};
+    for (int i = 0; i < noteCount; ++i)
+        inTemplate[notes[i]] = true;
+
+    float inside = 0.0f, outside = 0.0f;
+    for (int p = 0; p < 12; ++p)
+        (inTemplate[p] ? inside : outside) += x[p];
+
+    float result = (inside - 0.55f * outside) / total - t.cost;
+
+    if (key != nullptr)
+    {
+        bool allInKey = true;
+        for (int i = 0; i < noteCount; ++i)
+            allInKey = allInKey && key->in[notes[i]];
+        if (allInKey)
+            result += 0.04f;
+    }
+
+    if (bass != nullptr)
+    {
+        float bassTotal = 0.0f;
+        for (int p = 0; p < 12; ++p)
+            bassTotal += bass[p];
+        if (bassTotal > 0.0f)
+            result += bass[root] * 0.12f / bassTotal;
+    }
+
+    return result;
+}
+
+float confidenceOfLead (float lead) noexcept
+{
+    // exp overflows to infinity for hopeless leads, which correctly gives 0.
+    return 1.0f / (1.0f + std::exp (-(11.0f * lead + 0.2f)));
+}
+
+} // namespace listen

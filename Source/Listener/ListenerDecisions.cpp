@@ -1,0 +1,273 @@
+// Chord decisions: the chord of a half bar from its two beat records, the beat check
+// that lets a chord change inside a half bar, and the block's chord source step with
+// the heard timeline and the user's fixes.
+
+#include "Listener.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace listen
+{
+namespace
+{
+constexpr float hysteresisMargin = 0.02f;
+
+int64_t floorOf (double v) noexcept
+{
+    return (int64_t) std::floor (v);
+}
+} // namespace
+
+Reading readingOf (int root, int quality, float confidence) noexcept
+{
+    Reading r;
+    if (root < 0 || root > 11 || quality < 0 || quality >= numQualities)
+        return r;
+
+    r.root = root;
+    r.quality = quality;
+    r.confidence = confidence;
+    const int base = root + 48; // from C3 upwards
+    const bool minorThird = quality == 1 || quality == 4;
+    r.notes[0] = base;
+    r.notes[1] = base + (minorThird ? 3 : 4);
+    r.notes[2] = base + 7;
+    r.count = 3;
+    if (quality >= 2)
+    {
+        r.notes[3] = base + (quality == 3 ? 11 : 10);
+        r.count = 4;
+    }
+    return r;
+}
+
+Reading readingOfId (int id) noexcept
+{
+    if (id < 0 || id >= numChordIds)
+        return Reading();
+    return readingOf (id / numQualities, id % numQualities, 1.0f);
+}
+
+void Listener::PlayedChord::addTo (uint64_t (&bits)[2]) const noexcept
+{
+    for (int i = 0; i < reading.count && i < 4; ++i)
+    {
+        int note = reading.notes[i];
+        note = note < 0 ? 0 : (note > 127 ? 127 : note);
+        bits[note >> 6] |= uint64_t (1) << (note & 63);
+    }
+}
+
+Reading Listener::readHalf (int64_t h, int v) noexcept
+{
+    const BeatRecord* first = &beats[wrap (2 * h, numBeatRecords)];
+    const BeatRecord* second = &beats[wrap (2 * h + 1, numBeatRecords)];
+    if (first->beat != 2 * h)
+        first = nullptr;
+    if (second->beat != 2 * h + 1)
+        second = nullptr;
+    // A first beat that found other music this pass outranks a second beat not yet replayed.
+    if (first != nullptr && second != nullptr && (first->changed || first->usePass)
+        && ! (second->lastUpdate >= first->lastUpdate))
+        second = nullptr;
+
+    float chromaSum[12] = {}, bass[12] = {};
+    float frames = 0.0f, tonal = 0.0f, raw = 0.0f;
+    for (const BeatRecord* r : { first, second })
+    {
+        if (r == nullptr)
+            continue;
+        const bool pass = r->usePass;
+        for (int p = 0; p < 12; ++p)
+        {
+            chromaSum[p] += pass ? r->passChroma[p] : r->chroma[p];
+            bass[p] += r->bass[p];
+        }
+        frames += pass ? r->passFrames : r->frames;
+        tonal += pass ? r->passTonal : r->tonal;
+        raw += pass ? r->passRaw : r->raw;
+    }
+
+    float x[12], energy = 0.0f;
+    const float divisor = frames > 1.0f ? frames : 1.0f;
+    for (int p = 0; p < 12; ++p)
+    {
+        x[p] = chromaSum[p] / divisor;
+        energy += x[p];
+    }
+
+    peak = energy > peak ? energy : peak;
+
+    if (! (frames > 0.0f) || ! (energy > 0.0f) || energy < 0.08f * peak || (raw > 0.0f && tonal / raw < 0.05f))
+        return Reading();
+
+    KeyMask keyMask;
+    const KeyMask* key = keyTracker.mask (keyMask) ? &keyMask : nullptr;
+
+    float s[numTemplateIndices];
+    int best = 0;
+    for (int i = 0; i < numTemplateIndices; ++i)
+    {
+        s[i] = score (x, i / numTemplates, i % numTemplates, key, bass);
+        if (s[i] > s[best])
+            best = i;
+    }
+    if (s[best] <= -1e8f)
+        return Reading();
+
+    int chosen = best;
+    const HalfRecord& before = halves[wrap (h - 1, numHalfRecords)];
+    if (before.half == h - 1 && before.templateIndex >= 0 && before.templateIndex < numTemplateIndices)
+    {
+        const int p = before.templateIndex;
+        if (s[p] >= s[best] - hysteresisMargin || before.energy * 0.3f > energy)
+            chosen = p;
+    }
+
+    HalfRecord& record = halves[wrap (h, numHalfRecords)];
+    if (record.half != h)
+        record.reading = Reading();
+    record.half = h;
+    record.templateIndex = chosen;
+    record.energy = energy;
+
+    const int root = chosen / numTemplates, templateNumber = chosen % numTemplates;
+    float other = impossible;
+    for (int j = 0; j < numTemplateIndices; ++j)
+    {
+        const bool sameReading = j / numTemplates == root
+                                 && chordTemplates[j % numTemplates].family == chordTemplates[templateNumber].family;
+        if (! sameReading && s[j] > other)
+            other = s[j];
+    }
+
+    int readRoot = root, readQuality = chordTemplates[templateNumber].reportedQuality;
+    float confidence = confidenceOfLead (s[chosen] - other);
+
+    // Beat check: a whole beat that plainly holds another triad changes the chord there.
+    if (v >= 0 && templateNumber <= 4)
+    {
+        const int64_t beatNumber = 2 * h + (v > 0 ? 1 : 0);
+        const BeatRecord& q = beats[wrap (beatNumber, numBeatRecords)];
+        const float wholeBeat = (float) (0.8 * (60.0 / tempo) * decimatedRate / hopSize);
+        if (q.beat == beatNumber && ! q.usePass && q.frames >= wholeBeat)
+        {
+            float y[12], sum = 0.0f;
+            const float qFrames = q.frames > 1.0f ? q.frames : 1.0f;
+            for (int p = 0; p < 12; ++p)
+            {
+                y[p] = q.chroma[p] / qFrames;
+                sum += y[p];
+            }
+
+            if (sum >= 0.15f * peak)
+            {
+                float u[24];
+                int top = 0;
+                for (int j = 0; j < 24; ++j)
+                {
+                    u[j] = score (y, j / 2, j % 2, key, nullptr);
+                    if (u[j] > u[top])
+                        top = j;
+                }
+
+                const int ownMinor = minorness (templateNumber);
+                if (top / 2 != root || top % 2 != ownMinor)
+                {
+                    float rival = impossible;
+                    for (int j = 0; j < 24; ++j)
+                        if (j != top && u[j] > rival)
+                            rival = u[j];
+                    const float own = score (y, root, ownMinor, key, nullptr);
+                    const float lead = everyBeat ? 0.15f : 0.5f;
+                    const float needed = everyBeat ? 0.75f : 0.97f;
+                    const float beatConfidence = confidenceOfLead (u[top] - rival);
+                    if (u[top] - own > lead && beatConfidence >= needed)
+                    {
+                        readRoot = top / 2;
+                        readQuality = top % 2;
+                        confidence = beatConfidence;
+                    }
+                }
+            }
+        }
+    }
+
+    const Reading reading = readingOf (readRoot, readQuality, confidence);
+    if (v <= 0)
+        record.reading = reading;
+    return reading;
+}
+
+Listener::PlayedChord Listener::chordSource (const PlayPosition& at, const SharedFields& s) noexcept
+{
+    PlayedChord out;
+    if (! s.complete())
+        return out;
+
+    constexpr auto relaxed = std::memory_order_relaxed;
+    constexpr double tickLimit = 1e12; // far beyond any song; keeps the half numbers exact
+    const bool positioned = at.known && std::isfinite (at.tick);
+    const double tick = positioned ? (at.tick < -tickLimit ? -tickLimit : (at.tick > tickLimit ? tickLimit : at.tick)) : 0.0;
+
+    Reading heardReading;
+    int64_t half = -1;
+    if (positioned)
+    {
+        const double beatPosition = tick / ticksPerBeat;
+        const int64_t h = floorOf (beatPosition / 2.0);
+        const int v = (int) (floorOf (beatPosition) - 2 * h);
+        heardReading = readHalf (h, v);
+        for (int back = 1; back <= 8 && ! heardReading.hasRoot(); ++back)
+        {
+            const HalfRecord& earlier = halves[wrap (h - back, numHalfRecords)];
+            if (earlier.half == h - back && earlier.reading.hasRoot())
+                heardReading = earlier.reading;
+        }
+        half = floorOf (tick / ticksPerHalf);
+    }
+    else
+    {
+        heardReading = current;
+    }
+
+    const int id = heardReading.id();
+    // Before the song's start there is no half bar to show.
+    const int published = ! positioned || half < 0 ? -1 : (half > 2147483647 ? 2147483647 : (int) half);
+    s.currentHalf->store (published, relaxed);
+
+    const bool onTimeline = positioned && half >= 0 && half < numHalfBars;
+    if (onTimeline && tick - (double) half * ticksPerHalf >= heardWriteOffset && half != *s.lastHeardHalf)
+    {
+        const int generation = s.heardGeneration->load (relaxed);
+        if (s.heard[half].load (relaxed) != id || s.heardGen[half].load (relaxed) != generation)
+        {
+            s.heard[half].store (id, relaxed);
+            s.heardGen[half].store (generation, relaxed);
+            s.heardChangeCount->fetch_add (1, relaxed);
+        }
+        *s.lastHeardHalf = (int) half;
+    }
+
+    Reading play = heardReading;
+    const int spot = onTimeline ? s.spotFix[half].load (relaxed) : -1;
+    if (spot >= 0 && spot < numChordIds)
+    {
+        play = readingOfId (spot);
+    }
+    else if (spot != playAsHeard && id >= 0)
+    {
+        const int fix = s.scFix[id].load (relaxed);
+        if (fix >= 0 && fix < numChordIds)
+            play = readingOfId (fix);
+    }
+
+    out.heardId = id;
+    out.playedId = play.id();
+    out.half = published;
+    out.reading = play;
+    return out;
+}
+
+} // namespace listen
