@@ -70,6 +70,7 @@ uint32_t scoredMajorKey (const KeyMemory& memory)
 
 void KeyMemory::remember (const Chord& chord)
 {
+    count = count < 0 ? 0 : (count > keyMemorySize ? keyMemorySize : count);
     if (! chord.valid || usedToneCount (chord) < 1)
         return;
 
@@ -105,6 +106,12 @@ uint32_t keyOf (const KeyMemory& memory)
 {
     if (memory.count <= 0)
         return 0;
+    if (memory.count > keyMemorySize)
+    {
+        KeyMemory held = memory;
+        held.count = keyMemorySize;
+        return keyOf (held);
+    }
 
     int bestRun = 0;
     uint32_t shared = 0;

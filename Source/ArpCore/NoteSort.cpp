@@ -10,47 +10,74 @@ namespace arp
 namespace
 {
 constexpr int blockSize = maxEventsPerList;
-constexpr uint64_t placedFlag = 1ull << 63;
 
 bool earlier (const Note& a, const Note& b)
 {
     return a.tick < b.tick;
 }
 
-/** Sorts one block: the key holds the tick (order-preserving as unsigned) above the
-    original position, so an ordinary sort of the keys is stable. The permutation is
-    then applied in place by following its cycles. */
+/** Sorts one block by a least-significant-digit radix sort of the note positions
+    (stable by nature), one pass per byte of the tick, skipping bytes every note shares;
+    then applies the order in place by following its cycles. */
 void sortBlock (Note* notes, int count)
 {
-    uint64_t keys[blockSize];
-    for (int i = 0; i < count; ++i)
-    {
-        const uint32_t orderedTick = (uint32_t) notes[i].tick ^ 0x80000000u;
-        keys[i] = ((uint64_t) orderedTick << 32) | (uint32_t) i;
-    }
-    std::sort (keys, keys + count);
+    auto orderedTick = [notes] (int i) { return (uint32_t) notes[i].tick ^ 0x80000000u; }; // signed order
 
-    // keys[i] now names the source position of the note that belongs at i; the tick
-    // half is dropped so the top bit can mark places already filled.
-    for (int i = 0; i < count; ++i)
-        keys[i] &= 0xFFFFFFFFu;
+    uint32_t histogram[4][256] = {};
     for (int i = 0; i < count; ++i)
     {
-        if ((keys[i] & placedFlag) != 0)
+        const uint32_t key = orderedTick (i);
+        for (int d = 0; d < 4; ++d)
+            ++histogram[d][(key >> (8 * d)) & 0xFFu];
+    }
+
+    uint16_t first[blockSize], second[blockSize];
+    uint16_t* from = first;
+    uint16_t* to = second;
+    for (int i = 0; i < count; ++i)
+        first[i] = (uint16_t) i;
+
+    for (int d = 0; d < 4; ++d)
+    {
+        uint32_t* counts = histogram[d];
+        if (counts[(orderedTick (0) >> (8 * d)) & 0xFFu] == (uint32_t) count)
+            continue; // every note has this byte: the pass would change nothing
+
+        uint32_t offset = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t c = counts[b];
+            counts[b] = offset;
+            offset += c;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const uint16_t at = from[i];
+            to[counts[(orderedTick (at) >> (8 * d)) & 0xFFu]++] = at;
+        }
+        std::swap (from, to);
+    }
+
+    // from[i] names the source position of the note that belongs at i; the top bit marks
+    // places already filled.
+    constexpr uint16_t placed = 0x8000u;
+    for (int i = 0; i < count; ++i)
+    {
+        if ((from[i] & placed) != 0)
             continue;
         const Note held = notes[i];
         int at = i;
         for (;;)
         {
-            const int from = (int) (uint32_t) keys[at];
-            keys[at] |= placedFlag;
-            if (from == i)
+            const int source = from[at];
+            from[at] |= placed;
+            if (source == i)
             {
                 notes[at] = held;
                 break;
             }
-            notes[at] = notes[from];
-            at = from;
+            notes[at] = notes[source];
+            at = source;
         }
     }
 }

@@ -30,6 +30,7 @@ class VoicedPitcher
 {
 public:
     static constexpr int tableSize = maxChordTones * (maxRange + 1); // index < n x range, turn < n
+    static constexpr int lanes = maxChordTones; // one lane per possible turn, weighed side by side
 
     VoicedPitcher (const Chord& chord, int r)
         : root (chord.root), range (clampRange (r)), allowed (detail::passClasses (chord))
@@ -111,7 +112,7 @@ private:
     int n = 0;
     bool resolves = false;
     int32_t tones[maxChordTones] = {};
-    int32_t ladder[2 * tableSize] = {};
+    int32_t ladder[2 * tableSize + lanes] = {}; // plain, resolved, then room for the widest read
 };
 
 bool anyEvent (const Ev* evs, int count, bool Ev::*flag)
@@ -122,7 +123,7 @@ bool anyEvent (const Ev* evs, int count, bool Ev::*flag)
     return false;
 }
 
-/** Pitch of one counted step over a colour set: the k-th set member upward from G3. */
+/** A colour set and its members from G3 upward, so the k-th counted step is a lookup. */
 struct ColourSet
 {
     detail::CountedLadder ladder;
@@ -265,7 +266,7 @@ void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* pr
         // Event by event, all turns at once: the turns of one event read consecutive ladder
         // entries, so the inner loop is a fixed-width run the compiler vectorises. Every
         // pitch and sum fits in 32 bits here. Lanes at or past n are never read back.
-        constexpr int lanes = maxChordTones; // slot + lane < tableSize for every slot
+        constexpr int lanes = VoicedPitcher::lanes;
         int32_t sum[lanes] = {}, movement0[lanes] = {}, movement1[lanes] = {}, movement2[lanes] = {};
         int32_t lowest[lanes], highest[lanes];
         std::fill (lowest, lowest + lanes, INT32_MAX);
