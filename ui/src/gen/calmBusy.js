@@ -1,0 +1,103 @@
+// The Calm-Busy control: each search slot tries several candidates and keeps
+// the calmest (Calm) or the busiest (Busy).
+
+import { round, clamp } from './math.js';
+import { BAR, BARS } from './time.js';
+import { subCandidateIndex } from './rng.js';
+import { ideaKind, mean } from './ideaMeasures.js';
+import { judgeIdea, handOnJudged } from './ideaJudge.js';
+
+/** The most candidates made per search slot at full Calm or Busy. */
+export const CALM_N = 8;
+
+const isGenome = (g) => g !== null && typeof g === 'object' && !Array.isArray(g);
+
+/** The page's Calm-Busy level: S.busyLvl, -1 for the older Calm flag alone, else 0. */
+export function busyLvl(S) {
+  const s = S && typeof S === 'object' ? S : {};
+  if (s.busyLvl !== undefined && s.busyLvl !== null) {
+    const v = Number(s.busyLvl);
+    return Number.isFinite(v) ? clamp(v, -1, 1) : 0;
+  }
+  return s.calm ? -1 : 0;
+}
+
+/** Notes of each bar with their 16th onsets (round(tick / 120)), in time order. */
+function sixteenthBars(notes) {
+  const bars = Array.from({ length: BARS }, () => []);
+  for (const n of notes) {
+    const u = round(n.tick / 120);
+    const b = clamp(Math.floor(n.tick / BAR), 0, BARS - 1);
+    bars[b].push({ u, pitch: n.pitch, tick: n.tick });
+  }
+  return bars;
+}
+
+/** How busy an idea sounds, from its realised notes (0 = calm). */
+export function busyness(part, notes) {
+  const bars = sixteenthBars(Array.isArray(notes) ? notes : []);
+  let onsets = 0;
+  let odd = 0;
+  let restBars = 0;
+  let pairs = 0;
+  let same = 0;
+  const spans = [];
+  for (let b = 0; b < BARS; b++) {
+    const list = bars[b];
+    const us = new Set(list.map((x) => x.u));
+    onsets += us.size;
+    for (const u of us) if (u % 2 !== 0) odd++;
+    if (!list.some((x) => x.tick - b * BAR < 60)) restBars++;
+    if (list.length) {
+      let hi = -Infinity;
+      let lo = Infinity;
+      for (const x of list) {
+        if (x.pitch > hi) hi = x.pitch;
+        if (x.pitch < lo) lo = x.pitch;
+      }
+      spans.push(hi - lo);
+    }
+    for (let i = 1; i < list.length; i++) {
+      pairs++;
+      if (list[i].pitch === list[i - 1].pitch) same++;
+    }
+  }
+  const on = onsets / BARS;
+  const span = mean(spans);
+  const rest1 = restBars / BARS;
+  const off = onsets ? odd / onsets : 0;
+  const rep = pairs ? same / pairs : 0;
+  let b = Math.max(0, on - 5) / 4 + Math.max(0, 0.35 - rest1) * 0.6 + off * 0.5;
+  if (ideaKind(part) !== 'rhythm') b += Math.max(0, span - 7) / 10 + Math.max(0, 0.35 - rep) * 0.8;
+  return b;
+}
+
+/**
+ * A maker whose candidate k is the calmest (level < 0) or busiest (level > 0)
+ * of 1 + round(|level| x 7) variants make(k + j x 100003); level 0 is make
+ * itself. Ties keep the first variant.
+ */
+export function calmMake(make, chordFor, level0) {
+  const level = Number.isFinite(Number(level0)) ? clamp(Number(level0), -1, 1) : 0;
+  if (level === 0) return make;
+  const n = 1 + round(Math.min(1, Math.abs(level)) * (CALM_N - 1));
+  const calm = level < 0;
+  return (k) => {
+    let best;
+    let bestJudged;
+    let bestB = 0;
+    for (let j = 0; j < n; j++) {
+      const g = make(subCandidateIndex(k, j));
+      if (!isGenome(g)) continue;
+      const judged = judgeIdea(g, chordFor);
+      const b = busyness(judged.part, judged.notes);
+      if (best === undefined || (calm ? b < bestB : b > bestB)) {
+        best = g;
+        bestJudged = judged;
+        bestB = b;
+      }
+    }
+    if (best !== undefined) handOnJudged(best, chordFor, bestJudged);
+    return best;
+  };
+}

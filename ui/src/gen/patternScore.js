@@ -1,0 +1,96 @@
+// How well an arp pattern works as accompaniment: a groove that holds, chord
+// tones where the beat lands, small moves at every chord change, a steady
+// register, accents that can be felt and a little change over the 8 bars.
+// Nothing rewards a climax or a phrase shape.
+
+import { round } from './math.js';
+import { BAR, BARS } from './time.js';
+import { band, barOf, chordAt, chordHolds, intervals, jac, longestRun, mean, notesByBar, onBeat, stdDev, weighted } from './ideaMeasures.js';
+
+/** Notes a bar per Character on a 16-step bar; others take SEQ_DENS_NONE. */
+export const SEQ_DENS = Object.freeze({
+  Pulse: [6, 16], Flow: [4, 12], Bounce: [5, 14], Broken: [3, 10], Wild: [5, 16],
+});
+const SEQ_DENS_NONE = [4, 16];
+
+const WEIGHTS = Object.freeze({
+  groove: 0.14, variety: 0.1, register: 0.1, span: 0.05, lead: 0.14, motion: 0.05,
+  chords: 0.13, accents: 0.08, density: 0.11, order: 0.05, leaps: 0.05,
+});
+
+const stepOf = (g) => {
+  const s = Number(g && (g.baseStepT || g.stepT));
+  return s > 0 ? s : 120;
+};
+
+/** Score of an arp pattern: { score, parts }. */
+export function patternScore(g, notes0, chordFor) {
+  const notes = Array.isArray(notes0) ? notes0 : [];
+  if (notes.length < 8) return { score: 0, parts: {} };
+  const stepT = stepOf(g);
+  const spb = BAR / stepT;
+  const bars = notesByBar(notes);
+  const pos = (n) => round((n.tick - barOf(n.tick) * BAR) / stepT);
+
+  const sets = bars.map((list) => new Set(list.map(pos)));
+  let hold = 0;
+  for (let b = 1; b < BARS; b++) hold += jac(sets[0], sets[b]);
+  const groove = band(hold / (BARS - 1), 0.6, 1, 0.35);
+  const sigs = bars.map((list, b) => {
+    const on = [...sets[b]].sort((x, y) => x - y).join(',');
+    const dirs = intervals(list).map(Math.sign).join('');
+    return `${on}|${dirs}`;
+  });
+  const variety = band(new Set(sigs).size, 2, 5, 2);
+
+  const means = bars.filter((l) => l.length).map((l) => mean(l.map((n) => n.pitch)));
+  const register = band(Math.max(...means) - Math.min(...means), 0, 5, 5);
+  let hi = -Infinity;
+  let lo = Infinity;
+  for (const n of notes) {
+    if (n.pitch > hi) hi = n.pitch;
+    if (n.pitch < lo) lo = n.pitch;
+  }
+  const span = band(hi - lo, 5, 24, 8);
+
+  // How far each place of the pattern moves when the chord changes.
+  const places = bars.map((list) => {
+    const m = new Map();
+    for (const n of list) {
+      const p = pos(n);
+      if (!m.has(p) || n.pitch > m.get(p)) m.set(p, n.pitch);
+    }
+    return m;
+  });
+  const moves = [];
+  for (let b = 0; b + 1 < BARS; b++) {
+    for (const [p, pitch] of places[b]) if (places[b + 1].has(p)) moves.push(Math.abs(places[b + 1].get(p) - pitch));
+  }
+  const lead = moves.length ? band(mean(moves), 0, 4, 4) : 1;
+
+  const iv = intervals(notes).map(Math.abs);
+  const motion = band(mean(iv), 1.5, 7, 4);
+  const leaps = band(iv.filter((x) => x > 7).length / iv.length, 0, 0.2, 0.2);
+
+  let beats = 0;
+  let held = 0;
+  for (const n of notes) {
+    if (!onBeat(n.tick)) continue;
+    const chord = chordAt(chordFor, n);
+    if (!chord) continue;
+    beats++;
+    if (chordHolds(chord, n.pitch)) held++;
+  }
+  const chords = beats ? band(held / beats, 0.9, 1, 0.3) : 0.5;
+  const accents = band(stdDev(notes.filter((n) => !n.ghost).map((n) => n.vel)), 5, 20, 6);
+
+  const [lo0, hi0] = (g && Object.prototype.hasOwnProperty.call(SEQ_DENS, g.char) && SEQ_DENS[g.char]) || SEQ_DENS_NONE;
+  const npb = notes.length / BARS;
+  const energy = Math.max(0, Math.min(1, Number(g && g.energy) || 0));
+  const w = spb * (0.3 + 0.6 * energy);
+  const density = 0.5 * band(npb, (lo0 * spb) / 16, (hi0 * spb) / 16, 3) + 0.5 * band(npb, 0.7 * w, 1.4 * w, 0.4 * w);
+  const order = g && g.sq && g.sq.pat === 'pulse' ? 1 : band(longestRun(notes), 1, 4, 4);
+
+  const parts = { groove, variety, register, span, lead, motion, chords, accents, density, order, leaps };
+  return { score: weighted(parts, WEIGHTS), parts };
+}
