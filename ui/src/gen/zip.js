@@ -1,0 +1,116 @@
+// Stored (uncompressed) zip archives of several files, for a download of many
+// MIDI files at once. Names are UTF-8 and marked so (flag bit 11), and are
+// cleaned of path parts so an archive can never write outside its folder.
+
+import { crc32 } from './crc32.js';
+
+const utf8 = new TextEncoder();
+const UTF8_FLAG = 0x0800;
+const DOS_DATE = 0x0021; // 1 January 1980, the earliest a zip date can say
+
+/** An entry name without folders, parent steps or control characters. */
+export function zipEntryName(name) {
+  const clean = String(name ?? '')
+    .replace(/[/\\]/g, '_')
+    .replace(/\.{2,}/g, '.')
+    .replace(/[\u0000-\u001f\u007f]/g, '_')
+    .trim();
+  return clean === '' || clean === '.' ? 'file' : clean;
+}
+
+class Writer {
+  constructor() {
+    this.parts = [];
+    this.length = 0;
+  }
+
+  u16(n) {
+    this.bytes([n & 255, (n >>> 8) & 255]);
+  }
+
+  u32(n) {
+    this.bytes([n & 255, (n >>> 8) & 255, (n >>> 16) & 255, (n >>> 24) & 255]);
+  }
+
+  bytes(b) {
+    const u = b instanceof Uint8Array ? b : Uint8Array.from(b);
+    this.parts.push(u);
+    this.length += u.length;
+  }
+
+  done() {
+    const out = new Uint8Array(this.length);
+    let at = 0;
+    for (const p of this.parts) {
+      out.set(p, at);
+      at += p.length;
+    }
+    return out;
+  }
+}
+
+function asBytes(data) {
+  if (data instanceof Uint8Array) return data;
+  if (data instanceof ArrayBuffer || Array.isArray(data)) return new Uint8Array(data);
+  if (typeof data === 'string') return utf8.encode(data);
+  return new Uint8Array(0);
+}
+
+/** The archive's bytes for files [{ name, data }], stored in the order given. */
+export function zipBytes(files) {
+  const entries = (Array.isArray(files) ? files : []).filter(Boolean).map((f) => {
+    const data = asBytes(f.data);
+    return { name: utf8.encode(zipEntryName(f.name)), data, crc: crc32(data), offset: 0 };
+  });
+
+  const w = new Writer();
+  for (const e of entries) {
+    e.offset = w.length;
+    w.u32(0x04034b50);
+    w.u16(20);
+    w.u16(UTF8_FLAG);
+    w.u16(0);
+    w.u16(0);
+    w.u16(DOS_DATE);
+    w.u32(e.crc);
+    w.u32(e.data.length);
+    w.u32(e.data.length);
+    w.u16(e.name.length);
+    w.u16(0);
+    w.bytes(e.name);
+    w.bytes(e.data);
+  }
+
+  const dirOffset = w.length;
+  for (const e of entries) {
+    w.u32(0x02014b50);
+    w.u16(20);
+    w.u16(20);
+    w.u16(UTF8_FLAG);
+    w.u16(0);
+    w.u16(0);
+    w.u16(DOS_DATE);
+    w.u32(e.crc);
+    w.u32(e.data.length);
+    w.u32(e.data.length);
+    w.u16(e.name.length);
+    w.u16(0);
+    w.u16(0);
+    w.u16(0);
+    w.u16(0);
+    w.u32(0);
+    w.u32(e.offset);
+    w.bytes(e.name);
+  }
+  const dirSize = w.length - dirOffset;
+
+  w.u32(0x06054b50);
+  w.u16(0);
+  w.u16(0);
+  w.u16(entries.length);
+  w.u16(entries.length);
+  w.u32(dirSize);
+  w.u32(dirOffset);
+  w.u16(0);
+  return w.done();
+}
