@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 #include <cmath>
 
@@ -88,8 +89,7 @@ void TarovinProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* TarovinProcessor::createEditor()
 {
-    // Until the page editor lands, the host gets JUCE's generic editor.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TarovinEditor (*this);
 }
 
 #if TAROVIN_INSTRUMENT

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Editor/PageEmitter.h"
+#include "PluginProcessor.h"
+#include "WebView/PageView.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The plug-in window: one web page filling the whole area, and the native end of the
+    page's event channels. Commands arrive on "fromUi" (handleUi); the editor's own
+    messages go out on "toUi" (send) from its 33 ms timer and from command handling. */
+class TarovinEditor : public juce::AudioProcessorEditor,
+                      public juce::DragAndDropContainer,
+                      public juce::Timer
+{
+public:
+    explicit TarovinEditor (TarovinProcessor&);
+
+    /** Builds the page view with a factory of the caller's; tests pass a fake. */
+    TarovinEditor (TarovinProcessor&, const webview::PageViewFactory& makePageView);
+
+    ~TarovinEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Sets the payload's "type" and emits it on "toUi" while the page is visible;
+        takes over the payload (a fresh object the caller keeps no pointer to). */
+    void send (const juce::String& type, juce::DynamicObject* payload);
+    void sendInit();
+    void handleUi (const juce::var& message);
+
+    /** The editor's window size limits. */
+    static constexpr int minWidth = 900, maxWidth = 2400, minHeight = 620, maxHeight = 1600;
+    static constexpr int timerPeriodMs = 33;
+
+    bool isPageReady() const { return pageReady; }
+    webview::PageView& getPageView() { return *browser; }
+
+private:
+    webview::Options makeOptions();
+    void buildTick (juce::DynamicObject& tick);
+
+    TarovinProcessor& proc;
+    editorpage::PageEmitter emitter;
+    std::unique_ptr<webview::PageView> browser;
+    std::unique_ptr<juce::FileChooser> chooser;
+    bool pageReady = false;
+    int32_t seenSyncCount = -1;
+    int64_t lastCaptureKey = -1;
+    int32_t seenHeardChanges = -1;
+
+    // setResizeLimits and setSize call resized before construction ends; the stored
+    // size must not be overwritten by those intermediate sizes.
+    bool constructed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarovinEditor)
+};

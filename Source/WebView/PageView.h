@@ -1,0 +1,33 @@
+#pragma once
+
+#include "WebViewOptions.h"
+
+#include <memory>
+
+namespace webview
+{
+/** What the editor needs from the component that shows its page. The real one is
+    webview::WebBrowserComponent; tests put a recording fake in its place. */
+class PageView
+{
+public:
+    virtual ~PageView() = default;
+
+    /** The component to add to the editor and lay out. */
+    virtual juce::Component& getComponent() = 0;
+
+    /** Loads a page below the page root; other addresses are refused. */
+    virtual void goToURL (const juce::String& url) = 0;
+
+    /** Sends one event with its value to the page's listeners of that id, but only
+        while the component is visible: a hidden page loses the event, it is not queued. */
+    virtual void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& value) = 0;
+
+    /** The address under which the resource provider serves the page. */
+    static juce::String getResourceProviderRoot() { return "juce://juce.backend/"; }
+};
+
+/** Builds the page view for a set of options; the editor takes one of these so tests
+    can build a fake instead of starting a web view. */
+using PageViewFactory = std::function<std::unique_ptr<PageView> (const Options&)>;
+} // namespace webview

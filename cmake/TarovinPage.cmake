@@ -1,0 +1,62 @@
+# Builds the embedded page with the page toolchain in ui/ and embeds its four files in
+# a binary-data library that both editions link (resources index_html,
+# duskvanelooks_js, duskvanelooks_css, duskvaneupdate_js in namespace PageData).
+
+set(TAROVIN_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
+set(TAROVIN_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+
+find_program(TAROVIN_NODE node)
+find_program(TAROVIN_NPM npm)
+if(NOT TAROVIN_NODE OR NOT TAROVIN_NPM)
+    message(FATAL_ERROR "Building the embedded page needs Node.js and npm (node and npm on PATH): "
+                        "install the Debian packages nodejs and npm, or run scripts/setup.sh")
+endif()
+
+if(NOT EXISTS ${TAROVIN_UI_DIR}/build.mjs)
+    message(FATAL_ERROR "The page toolchain ${TAROVIN_UI_DIR}/build.mjs is missing")
+endif()
+
+if(NOT EXISTS ${TAROVIN_UI_DIR}/node_modules)
+    message(STATUS "Installing the page's npm packages (npm ci in ui/)")
+    execute_process(COMMAND ${TAROVIN_NPM} ci --no-audit --no-fund --loglevel=error
+                    WORKING_DIRECTORY ${TAROVIN_UI_DIR}
+                    RESULT_VARIABLE npm_result)
+    if(NOT npm_result EQUAL 0)
+        message(FATAL_ERROR "npm ci in ${TAROVIN_UI_DIR} failed (${npm_result})")
+    endif()
+endif()
+
+file(GLOB_RECURSE TAROVIN_PAGE_INPUTS CONFIGURE_DEPENDS
+    ${TAROVIN_UI_DIR}/src/*.js
+    ${TAROVIN_UI_DIR}/src/*.mjs
+    ${TAROVIN_UI_DIR}/src/*.css
+    ${TAROVIN_UI_DIR}/shared/*)
+
+set(TAROVIN_PAGE_FILES
+    ${TAROVIN_PAGE_DIR}/index.html
+    ${TAROVIN_PAGE_DIR}/duskvane-looks.js
+    ${TAROVIN_PAGE_DIR}/duskvane-looks.css
+    ${TAROVIN_PAGE_DIR}/duskvane-update.js)
+
+# JUCE wants the files to exist when it sets up the binary data, so the page is built
+# once now; the command below rebuilds it whenever a page source changes.
+execute_process(COMMAND ${TAROVIN_NODE} ${TAROVIN_UI_DIR}/build.mjs --out ${TAROVIN_PAGE_DIR}
+                WORKING_DIRECTORY ${TAROVIN_UI_DIR}
+                RESULT_VARIABLE page_result)
+if(NOT page_result EQUAL 0)
+    message(FATAL_ERROR "Building the embedded page failed (node ui/build.mjs --out ${TAROVIN_PAGE_DIR})")
+endif()
+
+add_custom_command(
+    OUTPUT ${TAROVIN_PAGE_FILES}
+    COMMAND ${TAROVIN_NODE} ${TAROVIN_UI_DIR}/build.mjs --out ${TAROVIN_PAGE_DIR}
+    DEPENDS ${TAROVIN_UI_DIR}/build.mjs ${TAROVIN_UI_DIR}/index.html ${TAROVIN_UI_DIR}/package-lock.json ${TAROVIN_PAGE_INPUTS}
+    WORKING_DIRECTORY ${TAROVIN_UI_DIR}
+    COMMENT "Building the embedded page"
+    VERBATIM)
+
+juce_add_binary_data(tarovin_page_data
+    HEADER_NAME PageData.h
+    NAMESPACE PageData
+    SOURCES ${TAROVIN_PAGE_FILES})
+set_target_properties(tarovin_page_data PROPERTIES POSITION_INDEPENDENT_CODE ON)

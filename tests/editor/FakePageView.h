@@ -1,0 +1,52 @@
+#pragma once
+
+#include "WebView/PageView.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** Stands in for the web view: records what reaches the page and delivers page events
+    to the listeners the editor registered, as the real view does. */
+class FakePageView : public webview::PageView
+{
+public:
+    explicit FakePageView (const webview::Options& o) : options (o) { component.setVisible (true); }
+
+    juce::Component& getComponent() override { return component; }
+    void goToURL (const juce::String& url) override { urls.add (url); }
+
+    void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& value) override
+    {
+        if (component.isVisible())
+            emitted.emplace_back (eventId.toString(), value);
+    }
+
+    /** The page emits an event: every listener of that id runs, in registration order. */
+    void deliver (const juce::String& eventId, const juce::var& value)
+    {
+        for (const auto& [id, listener] : options.getEventListeners())
+            if (id.toString() == eventId)
+                listener (value);
+    }
+
+    std::optional<webview::Resource> request (const juce::String& path) const
+    {
+        return options.getResourceProvider() ? options.getResourceProvider() (path) : std::nullopt;
+    }
+
+    /** Types of the "toUi" messages emitted so far, in order. */
+    juce::StringArray toUiTypes() const
+    {
+        juce::StringArray types;
+        for (const auto& [id, value] : emitted)
+            if (id == "toUi")
+                types.add (value.getProperty ("type", {}).toString());
+        return types;
+    }
+
+    juce::Component component;
+    webview::Options options;
+    std::vector<std::pair<juce::String, juce::var>> emitted;
+    juce::StringArray urls;
+};
