@@ -136,24 +136,38 @@ struct ColourSet
     }
 };
 
+/** vlTriPitch with the chord's rules and colour sets worked out once. */
+class ColourPitcher
+{
+public:
+    ColourPitcher (const Chord& chord, int range)
+        : pitcher (chord, range), toneCount (usedToneCount (chord)), range (clampRange (range))
+    {
+        three.build (vlSet (chord));
+        four.build (vlSet4 (chord));
+    }
+
+    int64_t pitch (const Ev& e) const
+    {
+        if (! e.tri || toneCount < 3)
+            return pitcher.pitch (e);
+        const ColourSet& set = (e.triFour && toneCount >= 4) ? four : three;
+        const int64_t k = wrapIndex (e.k, (int64_t) std::max (set.size, 1) * range);
+        return pitcher.passed (set.ladder.at (k) + 12 * (int64_t) e.oct, e);
+    }
+
+private:
+    detail::ChordPitcher pitcher;
+    int toneCount;
+    int range;
+    ColourSet three, four;
+};
+
 int realizeCounted (const Ev* evs, int count, const Chord& chord, int range, Note* out, int capacity)
 {
-    const detail::ChordPitcher pitcher (chord, range);
-    const int n = usedToneCount (chord);
-    const int r = clampRange (range);
-    ColourSet three, four;
-    three.build (vlSet (chord));
-    four.build (vlSet4 (chord));
-
-    auto pitchOf = [&] (const Ev& e) -> int64_t
-    {
-        if (! e.tri || n < 3)
-            return pitcher.pitch (e);
-        const ColourSet& set = (e.triFour && n >= 4) ? four : three;
-        const int64_t k = wrapIndex (e.k, (int64_t) set.size * r);
-        return pitcher.passed (set.ladder.at (k) + 12 * (int64_t) e.oct, e);
-    };
-    return finishNotes (out, detail::realizeBars (evs, count, out, capacity, pitchOf));
+    const ColourPitcher pitcher (chord, range);
+    return finishNotes (out, detail::realizeBars (evs, count, out, capacity,
+                                                  [&] (const Ev& e) { return pitcher.pitch (e); }));
 }
 
 int realizeVoiced (const VoiceState& state, const Ev* evs, int count, const Chord& chord, int range, Note* out,
@@ -484,15 +498,7 @@ uint32_t vlSet4 (const Chord& chord)
 
 int32_t vlTriPitch (const Ev& e, const Chord& chord, int range)
 {
-    const int n = usedToneCount (chord);
-    if (! e.tri || n < 3)
-        return pitchFor (e, chord, range);
-
-    ColourSet set;
-    set.build ((e.triFour && n >= 4) ? vlSet4 (chord) : vlSet (chord));
-    const int64_t k = wrapIndex (e.k, (int64_t) set.size * clampRange (range));
-    const int64_t p = set.ladder.at (k) + 12 * (int64_t) e.oct;
-    return saturate32 (e.pass != 0 ? detail::passStep (p, e.pass, detail::passClasses (chord)) : p);
+    return saturate32 (ColourPitcher (chord, range).pitch (e));
 }
 
 uint32_t voicingWord (const VoiceState& state)

@@ -354,6 +354,20 @@ TEST (RealizeVL, CountedStepsUseColourSets)
     EXPECT_EQ (pitchesOf (out, n), (std::vector<int32_t> { 55, 57, 60, 64 }));
 }
 
+TEST (VlTriPitch, CountsColourSetsOnlyForCountedStepsOverThreeOrMoreTones)
+{
+    arp::Ev e = step (1);
+    EXPECT_EQ (arp::vlTriPitch (e, aMinor7, 2), arp::pitchFor (e, aMinor7, 2)); // not counted: stacked
+    e.tri = true;
+    EXPECT_EQ (arp::vlTriPitch (e, aMinor7, 2), 57); // G A C: the second is A
+    e.k = 4;                                          // 4 mod (3 x range 1) = 1
+    EXPECT_EQ (arp::vlTriPitch (e, aMinor7, 1), 57);
+    const arp::Chord fifth = chordOfTones (0, { 0, 7 });
+    EXPECT_EQ (arp::vlTriPitch (e, fifth, 2), arp::pitchFor (e, fifth, 2)); // two tones: plain counting
+    // C3 C4 E4 counts its two distinct classes: k 4 wraps at 2 x 2 to k 0, C4.
+    EXPECT_EQ (arp::vlTriPitch (e, chordOfTones (0, { 0, 12, 16 }), 2), 60);
+}
+
 TEST (RealizeVL, FixedEventPlaysLikePlainRealisationAndKeepsTheWord)
 {
     std::vector<arp::Ev> plain { step (0), step (1, 0, 240), step (2, 1) };
