@@ -1,0 +1,145 @@
+// Renders the same 24-note chord pattern for 10 s at 48 kHz / 512 through the built
+// Tarovin Instrument and through synthv1, and prints both costs and their ratio.
+//
+//   tarovin_synth_compare --lv2-bundle <Tarovin Instrument.lv2> --lv2-uri <uri>
+//                         [--peer-uri http://synthv1.sourceforge.net/lv2]
+
+#include "HostedPlugin.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double seconds = 10.0;
+
+// 24 notes spread over four octaves of C major with a seventh and ninth.
+constexpr int chordNotes[24] = { 36, 40, 43, 47, 48, 50, 52, 55, 57, 59, 60, 62,
+                                 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83 };
+
+/** Half a second per chord: all 24 notes start together and end 0.4 s later. */
+void patternForBlock (int block, juce::MidiBuffer& midi)
+{
+    const auto start = (int64_t) block * blockSize;
+    const auto end = start + blockSize;
+    const auto period = (int64_t) (rate * 0.5);
+    const auto held = (int64_t) (rate * 0.4);
+
+    for (auto cycle = start / period; cycle * period < end; ++cycle)
+    {
+        for (auto [at, on] : { std::pair { cycle * period, true }, std::pair { cycle * period + held, false } })
+            if (at >= start && at < end)
+                for (int note : chordNotes)
+                    midi.addEvent (on ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 96)
+                                      : juce::MidiMessage::noteOff (1, note),
+                                   (int) (at - start));
+    }
+}
+
+struct Cost
+{
+    double seconds = 0.0;
+    float peak = 0.0f;
+};
+
+Cost render (juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (juce::jmax (2, juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels())),
+                                     blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    const int blocks = (int) (seconds * rate / blockSize);
+
+    Cost cost;
+    double busy = 0.0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        patternForBlock (block, midi);
+        const auto t0 = std::chrono::steady_clock::now();
+        plugin.processBlock (buffer, midi);
+        busy += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        cost.peak = juce::jmax (cost.peak, buffer.getMagnitude (0, blockSize));
+    }
+    plugin.releaseResources();
+    cost.seconds = busy;
+    return cost;
+}
+
+juce::String argValue (const juce::StringArray& args, const char* name, const char* fallback = "")
+{
+    const int i = args.indexOf (name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : juce::String (fallback);
+}
+
+/** Echo on at full level, so the input pattern itself reaches the built-in synth. */
+void playInputThroughSynth (juce::AudioPluginInstance& plugin)
+{
+    const juce::String state = R"({"version":"1.1.2","sync":"{\"thru\":true,\"thruLevel\":1}","sound":0,"volume":0.8})";
+    plugin.setStateInformation (state.toRawUTF8(), (int) state.getNumBytesAsUTF8() + 1);
+}
+
+int run (const juce::StringArray& args)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    PluginLocation tarovinAt { {}, argValue (args, "--lv2-bundle"), argValue (args, "--lv2-uri") };
+    PluginLocation peerAt { {}, "/usr/lib/lv2/synthv1.lv2", argValue (args, "--peer-uri", "http://synthv1.sourceforge.net/lv2") };
+
+    juce::String error;
+    auto tarovin = loadPlugin (formats, tarovinAt, rate, blockSize, error);
+    if (tarovin == nullptr)
+    {
+        std::cerr << "Tarovin Instrument did not load: " << error << "\n";
+        return 1;
+    }
+    auto peer = loadPlugin (formats, peerAt, rate, blockSize, error);
+    if (peer == nullptr)
+    {
+        std::cerr << "synthv1 did not load (apt-get install synthv1-lv2): " << error << "\n";
+        return 1;
+    }
+
+    playInputThroughSynth (*tarovin);
+    render (*tarovin); // warm-up: first-touch page faults are not the synth's cost
+    render (*peer);
+    const auto ours = render (*tarovin);
+    const auto theirs = render (*peer);
+
+    std::cout << "10 s of a 24-note chord pattern at 48 kHz / 512 samples\n"
+              << "  Tarovin Instrument: " << ours.seconds * 1000.0 << " ms (" << 100.0 * ours.seconds / seconds
+              << "% of one core), peak " << ours.peak << "\n"
+              << "  synthv1:            " << theirs.seconds * 1000.0 << " ms (" << 100.0 * theirs.seconds / seconds
+              << "% of one core), peak " << theirs.peak << "\n"
+              << "  ratio Tarovin / synthv1: " << ours.seconds / theirs.seconds << "\n";
+
+    // A silent render measures nothing: say so instead of printing a flattering ratio.
+    if (ours.peak <= 0.0f || theirs.peak <= 0.0f)
+    {
+        std::cerr << "one of the two rendered silence: the figures above do not compare synths\n";
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // synthv1 starts Qt when it loads; without a display it must not try X11.
+    setenv ("QT_QPA_PLATFORM", "offscreen", 0);
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+    const int result = run (args);
+    juce::DeletedAtShutdown::deleteAll();
+    return result;
+}
