@@ -1,0 +1,213 @@
+// Idea selection, Calm-Busy and the balanced pick, driven by stub makers.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { makeGenome, candidateSeed, resetSeedCounter, clone, subCandidateIndex } from '../src/gen/index.js';
+import { refChordFor } from '../src/gen/refProg.js';
+import { judgeIdea, handOnJudged } from '../src/gen/ideaJudge.js';
+import { ideaStats, ideaIssues } from '../src/gen/ideaStats.js';
+import { ideaScore } from '../src/gen/ideaScore.js';
+import { ideaPrint, similarity } from '../src/gen/similarity.js';
+import { selectIdeas, SIM_MAX } from '../src/gen/select.js';
+import { calmMake, busyness, busyLvl } from '../src/gen/calmBusy.js';
+import { balancedPick, ideaTraits } from '../src/gen/balancedPick.js';
+
+const cf = refChordFor();
+
+// Real arp ideas that pass every check, with what the selection sees of them.
+const pool = (() => {
+  resetSeedCounter();
+  const out = [];
+  for (let i = 0; out.length < 80 && i < 400; i++) {
+    const g = makeGenome({ char: ['Pulse', 'Flow', 'Bounce', 'Broken', 'Wild'][i % 5], energy: 0.5, human: 0.6, surprise: (i % 4) / 4, range: 2, rate: 'auto' }, candidateSeed(4242, i));
+    const { part, events, notes } = judgeIdea(g, cf);
+    if (ideaIssues(part, ideaStats(part, notes, events)).length) continue;
+    out.push({ g, print: ideaPrint(notes), score: ideaScore(part, notes, cf).score, surprise: g.surprise });
+  }
+  return out;
+})();
+
+/** A maker over a list (null past its end) that remembers what it made. */
+function listMaker(list) {
+  const made = [];
+  const make = (i) => {
+    const g = i < list.length ? list[i]() : null;
+    made.push(g);
+    return g;
+  };
+  return { make, made };
+}
+
+/** A stub idea whose realised notes are given; it is judged without rendering. */
+function stub(notes, fields = {}) {
+  return () => {
+    const g = { char: 'Broken', energy: 0, stepT: 120, feel: 'straight', surprise: 0, ...fields };
+    handOnJudged(g, cf, { part: g, events: [], notes });
+    return g;
+  };
+}
+const denseTwo = (lo, hi) => Array.from({ length: 120 }, (_, i) => ({ tick: i * 120, dur: 100, pitch: i % 2 ? hi : lo, vel: 90 }));
+const same = (g) => () => clone(g);
+
+test('with no open card nothing is made', () => {
+  let calls = 0;
+  const res = selectIdeas(() => { calls++; return clone(pool[0].g); }, 0, [], cf, SIM_MAX);
+  assert.equal(calls, 0);
+  assert.deepEqual(res, { gs: [], why: { similar: 0, repetitive: 0, busy: 0, jumpy: 0, ending: 0, muddy: 0 }, tries: 0, pool: 0 });
+});
+
+test('candidate limits: stop at want passed, or at the most to make', () => {
+  const all = listMaker(Array.from({ length: 1000 }, (_, i) => same(pool[i % pool.length].g)));
+  const res = selectIdeas(all.make, 2, [], cf, 2); // no similarity limit: every sound idea passes
+  assert.equal(res.tries, 20);
+  assert.equal(res.pool, 20);
+  const none = listMaker([]);
+  assert.equal(selectIdeas(none.make, 3, [], cf, SIM_MAX).tries, 45); // max(15 x 3, 20 + 18)
+  assert.equal(selectIdeas(none.make, 1, [], cf, SIM_MAX).tries, 26); // max(15, 20 + 6)
+});
+
+test('equal candidates: the earlier made is chosen; the same idea twice only when nothing else is left', () => {
+  const g = pool[0].g;
+  const one = listMaker([same(g), same(g)]);
+  const r1 = selectIdeas(one.make, 1, [], cf, SIM_MAX);
+  assert.equal(r1.gs.length, 1);
+  assert.equal(r1.gs[0], one.made[0]);
+  const two = listMaker([same(g), same(g)]);
+  const r2 = selectIdeas(two.make, 2, [], cf, SIM_MAX);
+  assert.deepEqual(r2.gs, [two.made[0], two.made[1]]);
+  assert.equal(r2.pool, 2);
+  assert.equal(r2.why.similar, 1);
+});
+
+test('the reserve: least bad first, never one at 0.95 similarity while others remain', () => {
+  const g = pool[0].g;
+  // Two faults (busy, repetitive) and three (also jumpy): badness 2 and 3.
+  const f2 = stub(denseTwo(60, 62));
+  const f3 = stub(denseTwo(40, 90));
+  const list = [same(g), f3, same(g), f2];
+  const check = (count, want) => {
+    const m = listMaker(list);
+    const res = selectIdeas(m.make, count, [], cf, SIM_MAX);
+    assert.deepEqual(res.gs, want(m.made), `count ${count}`);
+    return res;
+  };
+  const res = check(2, (m) => [m[0], m[3]]);
+  assert.deepEqual(res.why, { similar: 1, repetitive: 0, busy: 2, jumpy: 0, ending: 0, muddy: 0 });
+  check(3, (m) => [m[0], m[3], m[1]]);
+  check(4, (m) => [m[0], m[3], m[1], m[2]]);
+  // The premise: the faulty ones are not the same idea as the first.
+  const first = ideaPrint(judgeIdea(g, cf).notes);
+  for (const n of [denseTwo(60, 62), denseTwo(40, 90)]) assert.ok(similarity(first, ideaPrint(n)) < 0.95);
+});
+
+test('a kept idea excludes candidates above 0.6 and lowers those above 0.25', () => {
+  const lambda = (a, b) => 0.6 + 0.6 * ((a.surprise + b.surprise) / 2);
+  let found = null;
+  for (const K of pool) {
+    const sims = pool.map((c) => similarity(c.print, K.print));
+    for (let p = 0; p < pool.length && !found; p++) {
+      const P = pool[p];
+      if (P === K || !(sims[p] > 0.25 && sims[p] <= SIM_MAX)) continue;
+      for (let q = 0; q < pool.length; q++) {
+        const Q = pool[q];
+        if (sims[q] > 0.25 || P.score <= Q.score) continue;
+        if (P.score - lambda(P, Q) * (sims[p] - 0.25) >= Q.score - 1e-9) continue;
+        const x = pool.findIndex((X, i) => sims[i] > SIM_MAX && X !== K && X.score > Q.score && i !== p);
+        found = { K, P, Q, X: x >= 0 ? pool[x] : K };
+        break;
+      }
+    }
+    if (found) break;
+  }
+  assert.ok(found, 'the pool holds a candidate pair for the test');
+  const { K, P, Q, X } = found;
+  // Without the kept idea, the better score wins; with it, the resemblance costs more.
+  const free = listMaker([same(P.g), same(Q.g)]);
+  assert.equal(selectIdeas(free.make, 1, [], cf, SIM_MAX).gs[0], free.made[0]);
+  const kept = listMaker([same(P.g), same(Q.g)]);
+  assert.equal(selectIdeas(kept.make, 1, [K.g], cf, SIM_MAX).gs[0], kept.made[1]);
+  // Above 0.6 the candidate is out, however good.
+  const near = listMaker([same(X.g), same(Q.g)]);
+  const res = selectIdeas(near.make, 1, [K.g], cf, SIM_MAX);
+  assert.equal(res.gs[0], near.made[1]);
+  assert.equal(res.why.similar, 1);
+});
+
+test('Calm-Busy: the calmest or busiest of 1 + round(|level| x 7) variants', () => {
+  const seen = [];
+  const make = (i) => {
+    seen.push(i);
+    return clone(pool[i % pool.length].g);
+  };
+  const busy = (i) => {
+    const j = judgeIdea(clone(pool[i % pool.length].g), cf);
+    return busyness(j.part, j.notes);
+  };
+  assert.equal(calmMake(make, cf, 0), make);
+  for (const [level, n] of [[-0.5, 5], [0.5, 5], [-1, 8], [1, 8], [0.1, 2], [-3, 8]]) {
+    seen.length = 0;
+    const g = calmMake(make, cf, level)(3);
+    const indices = Array.from({ length: n }, (_, j) => subCandidateIndex(3, j));
+    assert.deepEqual(seen, indices, `level ${level}`);
+    const b = indices.map(busy);
+    const best = level < 0 ? Math.min(...b) : Math.max(...b);
+    assert.deepEqual(g, clone(pool[indices[b.indexOf(best)] % pool.length].g), `level ${level}`);
+  }
+  for (const [S, want] of [[{}, 0], [{ calm: true }, -1], [{ calm: true, busyLvl: 0.5 }, 0.5], [{ busyLvl: 7 }, 1], [{ busyLvl: 'x' }, 0]]) {
+    assert.equal(busyLvl(S), want, JSON.stringify(S));
+  }
+});
+
+// Bars of given 16th onsets and pitches, the same in all 8 bars unless a
+// function of the bar is given.
+function barsOf(onsets, pitches) {
+  const notes = [];
+  for (let b = 0; b < 8; b++) {
+    const on = typeof onsets === 'function' ? onsets(b) : onsets;
+    on.forEach((u, i) => notes.push({ tick: b * 1920 + u * 120, dur: 100, pitch: pitches[i % pitches.length], vel: 90 }));
+  }
+  return notes;
+}
+const twelve = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11];
+const idea = (notes, fields = {}) => () => {
+  const g = { sq: { pat: 'up' }, char: 'Pulse', feel: 'straight', surprise: 0, ...fields };
+  handOnJudged(g, cf, { part: g, events: [], notes });
+  return g;
+};
+
+test('balanced pick: each role takes its best-ranked idea, then the best left', () => {
+  const plain = idea(barsOf(twelve, [60, 60, 62, 64, 65, 67, 69, 67, 65, 64, 62, 60]));
+  const roles = [
+    idea(barsOf([0, 4, 8, 12], [60, 64, 67, 64])), // simple
+    idea(barsOf([1, 3, 5, 7, 9], [60, 64, 67, 72, 76])), // groove
+    idea(barsOf((b) => (b % 2 ? twelve : twelve.slice(1)), [60, 62, 64, 65, 67, 69])), // varied
+    idea(barsOf(twelve, [48, 48, 55, 60, 64, 67, 72, 67, 64, 60, 55, 52])), // adventurous: span 24
+  ];
+  const ranked = () => [...Array.from({ length: 8 }, () => plain()), ...roles.map((r) => r()), plain(), plain()];
+  const traits = ranked().map((g) => ideaTraits(g, judgeIdea(g, cf).notes));
+  assert.ok(traits.every((t) => !t.mechanical));
+  let gs = ranked();
+  assert.deepEqual(balancedPick(gs, 4, cf), gs.slice(8, 12));
+  gs = ranked();
+  assert.deepEqual(balancedPick(gs, 6, cf), [gs[0], gs[1], ...gs.slice(8, 12)]);
+  gs = ranked();
+  assert.deepEqual(balancedPick(gs.slice(0, 3), 4, cf), gs.slice(0, 3));
+});
+
+test('balanced pick of 24 for 8 cards: rank order, and no mechanical idea while 8 others remain', () => {
+  const machine = idea(barsOf([0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15], [60, 64, 67, 72]));
+  const mech = (i) => i % 3 === 0;
+  const ranked = () => Array.from({ length: 24 }, (_, i) => (mech(i) ? machine() : same(pool[i].g)()));
+  const probe = machine();
+  assert.ok(ideaTraits(probe, judgeIdea(probe, cf).notes).mechanical);
+  const gs = ranked();
+  const picked = balancedPick(gs, 8, cf);
+  assert.equal(picked.length, 8);
+  const ranks = picked.map((g) => gs.indexOf(g));
+  assert.deepEqual(ranks, [...ranks].sort((a, b) => a - b));
+  assert.ok(ranks.every((r) => r >= 0 && !mech(r)), String(ranks));
+  // With fewer than 8 others, mechanical ideas fill the page.
+  const few = ranked().slice(0, 10); // 4 mechanical, 6 others
+  const out = balancedPick(few, 8, cf);
+  assert.equal(out.length, 8);
+  assert.ok(out.some((g) => g.sq.pat === 'up' && !g.name));
+});
