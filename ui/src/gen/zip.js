@@ -6,6 +6,10 @@ import { crc32 } from './crc32.js';
 
 const utf8 = new TextEncoder();
 const UTF8_FLAG = 0x0800;
+// Made on Unix (high byte 3), zip 2.0: Info-ZIP's unzip ignores the UTF-8 flag of
+// entries made on FAT and reads their names in the DOS code page instead.
+const MADE_BY = 0x0314;
+const FILE_MODE = 0o100644 * 0x10000; // a plain file, rw-r--r--, in the high half
 const DOS_DATE = 0x0021; // 1 January 1980, the earliest a zip date can say
 
 /** An entry name without folders, parent steps or control characters. */
@@ -84,7 +88,7 @@ export function zipBytes(files) {
   const dirOffset = w.length;
   for (const e of entries) {
     w.u32(0x02014b50);
-    w.u16(20);
+    w.u16(MADE_BY);
     w.u16(20);
     w.u16(UTF8_FLAG);
     w.u16(0);
@@ -98,7 +102,7 @@ export function zipBytes(files) {
     w.u16(0);
     w.u16(0);
     w.u16(0);
-    w.u32(0);
+    w.u32(FILE_MODE);
     w.u32(e.offset);
     w.bytes(e.name);
   }
