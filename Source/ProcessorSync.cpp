@@ -1,22 +1,244 @@
 #include "PluginProcessor.h"
+#include "SyncClamp.h"
 
-// Minimal hand-over for the shell; the full sync parser replaces this file.
-void TarovinProcessor::applySync (const juce::var& data)
+#include <algorithm>
+
+// The "sync" hand-over: the page's data object becomes an immutable snapshot plus a
+// few atomic settings. All parsing, allocation and deletion happens here, on the
+// calling thread; the audio thread only swaps pointers (see publishPlayData).
+
+namespace
 {
-    const std::lock_guard<PiRecursiveMutex> handOver (handOverLock);
-    auto fresh = std::make_unique<PlayData>();
-    if (ownedPlayData != nullptr)
-        retiredList.push_back ({ std::move (ownedPlayData), juce::Time::getMillisecondCounterHiRes() / 1000.0 });
-    ownedPlayData = std::move (fresh);
-    currentPlayData.store (ownedPlayData.get(), std::memory_order_release);
-    const std::lock_guard<PiRecursiveMutex> strings (stringsLock);
-    uiJson = data["ui"].toString().toStdString();
-    syncJson = juce::JSON::toString (data, true).toStdString();
+using syncclamp::nonZero;
+using syncclamp::property;
+using syncclamp::toInt;
+
+// Ranges of the event fields. The page sends values well inside these; anything
+// outside is clamped so the renderer's integer arithmetic (t + off, k modulo the
+// tone count, 12 × oct, p + 4 × pass) can never overflow and every note it makes
+// lies near the 8-bar cycle.
+constexpr int32_t maxTick = arp::ticksPerIdea - 1;   // t: a start inside the idea
+constexpr int32_t maxOffset = arp::ticksPerIdea;     // off: at most one idea early or late
+constexpr int32_t maxLength = arp::ticksPerIdea;     // dur: never longer than the idea
+constexpr int32_t maxToneIndex = 512;                // k: far beyond 4 octaves of 25 tones
+constexpr int32_t maxOctaves = 10;                   // oct: ±120 semitones, clamped to MIDI later
+constexpr int32_t maxPassStep = 12;                  // pass: the page sends -1, 0 or 1
+constexpr int32_t maxVelocity = 127;                 // vel: MIDI velocity
+constexpr int32_t lastBar = arp::ideaBars - 1;
+
+const juce::var missing;
+
+const juce::Array<juce::var>* asArray (const juce::var& v) noexcept
+{
+    return v.isArray() ? v.getArray() : nullptr;
 }
 
-void TarovinProcessor::setUiChord (const juce::Array<juce::var>&) {}
-void TarovinProcessor::setScFix (const juce::String&) {}
-void TarovinProcessor::setSpotFix (const juce::String&) {}
-juce::String TarovinProcessor::scFixString() const { return {}; }
-juce::String TarovinProcessor::spotFixString() const { return {}; }
-juce::String TarovinProcessor::heardString() const { return {}; }
+arp::Ev eventFromRow (const juce::Array<juce::var>& row)
+{
+    const auto field = [&row] (int i) -> const juce::var& { return i < row.size() ? row.getReference (i) : missing; };
+
+    arp::Ev e;
+    e.t = toInt (field (0), 0, maxTick, 0);
+    e.off = toInt (field (1), -maxOffset, maxOffset, 0);
+    e.dur = toInt (field (2), 0, maxLength, 0);
+    e.k = toInt (field (3), -maxToneIndex, maxToneIndex, 0);
+    e.oct = toInt (field (4), -maxOctaves, maxOctaves, 0);
+    e.vel = toInt (field (5), 0, maxVelocity, 100);
+    e.ghost = nonZero (field (6));
+    e.pass = toInt (field (7), -maxPassStep, maxPassStep, 0);
+    e.resolve = nonZero (field (8));
+    e.ant = nonZero (field (9));
+    e.bar = toInt (field (10), 0, lastBar, 0);
+
+    // Short rows of 11 or 12 numbers leave the later flags false.
+    const auto tri = syncclamp::toInt32 (field (11), 0);
+    e.tri = tri != 0;
+    e.triFour = tri == 2;
+    e.fix = nonZero (field (12));
+    return e;
+}
+
+/** The page's own note row [tick, dur, pitch, vel]; played as it is, so clamped to what
+    the emitter can place inside the cycle. */
+arp::Note noteFromRow (const juce::Array<juce::var>& row)
+{
+    arp::Note n;
+    n.tick = toInt (row.getReference (0), 0, maxTick, 0);
+    n.dur = toInt (row.getReference (1), 1, maxLength, 1); // below 2 means 1
+    n.pitch = toInt (row.getReference (2), 0, 127, 60);
+    n.vel = toInt (row.getReference (3), 0, maxVelocity, 100);
+    return n;
+}
+
+std::vector<arp::Ev> parseEvents (const juce::var& rows)
+{
+    std::vector<arp::Ev> events;
+    const auto* list = asArray (rows);
+    if (list == nullptr)
+        return events;
+
+    events.reserve ((size_t) juce::jmin (list->size(), arp::maxEventsPerList));
+    for (const auto& element : *list)
+    {
+        const auto* row = asArray (element);
+        if (row == nullptr || row->size() < 11)
+            continue;
+        // Every row is read, but only the first 2048 are kept: the audio thread works
+        // through each list in every block.
+        auto e = eventFromRow (*row);
+        if ((int) events.size() < arp::maxEventsPerList)
+            events.push_back (e);
+    }
+    return events;
+}
+
+std::vector<arp::Note> parseNotes (const juce::var& rows)
+{
+    std::vector<arp::Note> notes;
+    const auto* list = asArray (rows);
+    if (list == nullptr)
+        return notes;
+
+    notes.reserve ((size_t) juce::jmin (list->size(), arp::maxEventsPerList));
+    for (const auto& element : *list)
+    {
+        const auto* row = asArray (element);
+        if (row == nullptr || row->size() < 4)
+            continue;
+        // Played on the audio thread as they are, so capped like the event lists.
+        if ((int) notes.size() >= arp::maxEventsPerList)
+            break;
+        notes.push_back (noteFromRow (*row));
+    }
+    return notes;
+}
+
+std::unique_ptr<PlayData> buildPlayData (const juce::var& data)
+{
+    auto snapshot = std::make_unique<PlayData>();
+
+    const auto slotList = property (data, "slots", missing);
+    if (const auto* slots = asArray (slotList))
+    {
+        const int count = juce::jmin (PlayData::numSlots, slots->size());
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& slot = slots->getReference (i); // not an object: every field defaults
+            snapshot->ev[(size_t) i] = parseEvents (property (slot, "ev", missing));
+            snapshot->prog[(size_t) i] = parseNotes (property (slot, "prog", missing));
+            snapshot->range[(size_t) i] = toInt (property (slot, "range", 2), 1, 4, 2);
+            snapshot->vl[(size_t) i] = nonZero (property (slot, "vl", 0));
+            snapshot->ev2[(size_t) i] = parseEvents (property (slot, "ev2", missing));
+            snapshot->range2[(size_t) i] = toInt (property (slot, "range2", 2), 1, 4, 2);
+            snapshot->shift[(size_t) i] = toInt (property (slot, "shift", 0), -24, 24, 0);
+        }
+    }
+
+    snapshot->anchor = toInt (property (data, "anchor", 0), 0, INT32_MAX, 0);
+    return snapshot;
+}
+
+/** "ui" as text. An object or array there is not the page's state string, so it reads
+    as empty rather than as JUCE's "Object 0x…" description. */
+juce::String uiText (const juce::var& data)
+{
+    const auto ui = property (data, "ui", missing);
+    if (ui.isObject() || ui.isArray() || ui.isVoid() || ui.isUndefined())
+        return {};
+    return ui.toString();
+}
+} // namespace
+
+//==============================================================================
+double TarovinProcessor::handOverNow() const
+{
+    if (handOverClock)
+        return handOverClock();
+    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+}
+
+void TarovinProcessor::handOver (std::unique_ptr<PlayData> fresh)
+{
+    fresh->serial = ++lastPlayDataSerial;
+
+    if (ownedPlayData != nullptr)
+        retiredList.push_back ({ std::move (ownedPlayData), handOverNow() });
+
+    ownedPlayData = std::move (fresh);
+    // Sequentially consistent, not just release: publishPlayData's re-check relies on
+    // this store and sweepRetired's load of playingPlayData being totally ordered.
+    currentPlayData.store (ownedPlayData.get(), std::memory_order_seq_cst);
+}
+
+void TarovinProcessor::sweepRetired()
+{
+    const auto now = handOverNow();
+    const auto* inUse = playingPlayData.load (std::memory_order_seq_cst);
+
+    const auto stillNeeded = [now, inUse] (const Retired& r)
+    {
+        return now - r.retiredAt <= retireGraceSeconds || r.data.get() == inUse;
+    };
+
+    // stable_partition keeps the survivors in order; the tail's snapshots die with erase.
+    const auto firstDead = std::stable_partition (retiredList.begin(), retiredList.end(), stillNeeded);
+    retiredList.erase (firstDead, retiredList.end());
+}
+
+void TarovinProcessor::applySync (const juce::var& message)
+{
+    // Anything but an object carries no field, so it is the empty message: stored as
+    // "{}", a state restores to the very same defaults (null or an array would not).
+    const auto data = message.getDynamicObject() != nullptr ? message : juce::var (new juce::DynamicObject());
+
+    const std::lock_guard<PiRecursiveMutex> handOverGuard (handOverLock);
+
+    auto fresh = buildPlayData (data);
+    keyOverride.exchange (toInt (property (data, "keyOverride", 0), 0, 4095, 0));
+    handOver (std::move (fresh));
+    sweepRetired();
+
+    const auto ui = uiText (data);
+    const auto mode = property (data, "mode", "follow").toString();
+
+    playing.exchange (toInt (property (data, "playing", 0), 0, PlayData::numSlots - 1, 0));
+    pageNotesMode.exchange (mode == "prog" || mode == "cap" ? 1 : 0);
+
+    // Latch starts off for a state written before the page moved its stored settings
+    // to that rule; such a page never wrote the marker.
+    const bool latchAsked = syncclamp::toBool (property (data, "latch", false));
+    latch.exchange (latchAsked && ui.contains ("\"f102\":true") ? 1 : 0);
+
+    thru.exchange (syncclamp::toBool (property (data, "thru", false)) ? 1 : 0);
+    thruLevel.exchange (syncclamp::toFloat (property (data, "thruLevel", 1.0), 0.05f, 1.0f, 1.0f));
+    syncAudition.exchange (syncclamp::toBool (property (data, "syncAudition", true)) ? 1 : 0);
+
+    auto uiUtf8 = ui.toStdString();
+    auto wholeMessage = juce::JSON::toString (data, true).toStdString();
+    {
+        const std::lock_guard<PiRecursiveMutex> stringsGuard (stringsLock);
+        uiJson.swap (uiUtf8);
+        syncJson.swap (wholeMessage);
+    }
+    // The old strings are released here, outside stringsLock.
+}
+
+void TarovinProcessor::setUiChord (const juce::Array<juce::var>& notes)
+{
+    uint64_t low = 0, high = 0;
+
+    for (const auto& element : notes)
+    {
+        const auto d = static_cast<double> (element);
+        if (! (d > -1.0 && d < 128.0)) // also refuses NaN
+            continue;
+        const auto n = (int) d;
+        if (n < 64)
+            low |= uint64_t { 1 } << n;
+        else
+            high |= uint64_t { 1 } << (n - 64);
+    }
+
+    uiChord[0].exchange (low);
+    uiChord[1].exchange (high);
+}

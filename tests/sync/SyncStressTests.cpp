@@ -1,0 +1,145 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+// Two writers hand over a snapshot every millisecond while a simulated audio loop
+// plays from them, defers switches to a bar line, and now and then stalls between
+// loading a snapshot and publishing it. The hand-over clock runs 100 times fast, so
+// the two-second grace is 20 ms of real time and a 30 ms stall outlasts it: without
+// the re-check after publishing, the stalled loop would read a freed snapshot.
+// Run under ThreadSanitizer and AddressSanitizer for the verdict that matters.
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double stressSeconds()
+{
+    if (const auto* text = std::getenv ("TAROVIN_STRESS_SECONDS"))
+        return juce::jlimit (0.05, 600.0, std::atof (text));
+    return 0.5;
+}
+
+/** Every event of slot 0 carries the message number, so a torn or reused snapshot shows. */
+juce::var message (int n)
+{
+    juce::Array<juce::var> rows;
+    for (int i = 0; i < n % 40 + 1; ++i)
+        rows.add (juce::Array<juce::var> { n % 15000, 0, 120, i, 0, 100, 0, 0, 0, 0, i % 8 });
+
+    auto* slot = new juce::DynamicObject();
+    slot->setProperty ("ev", rows);
+    auto* data = new juce::DynamicObject();
+    data->setProperty ("slots", juce::Array<juce::var> { juce::var (slot) });
+    data->setProperty ("anchor", n);
+    data->setProperty ("playing", n % 8);
+    data->setProperty ("ui", juce::String ("{\"n\":") + juce::String (n) + "}");
+    return juce::var (data);
+}
+
+bool consistent (const PlayData& d)
+{
+    if (d.anchor == 0)
+        return d.ev[0].empty(); // the first snapshot
+    const auto n = d.anchor;
+    if ((int) d.ev[0].size() != n % 40 + 1)
+        return false;
+    for (const auto& e : d.ev[0])
+        if (e.t != n % 15000)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
+{
+    TarovinProcessor p;
+    const auto start = Clock::now();
+    p.handOverClock = [start]
+    { return 100.0 * std::chrono::duration<double> (Clock::now() - start).count(); };
+
+    const auto deadline = start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (stressSeconds()));
+    std::atomic<bool> stop { false };
+    std::atomic<int> nextMessage { 1 };
+    std::atomic<int> torn { 0 }, blocks { 0 }, stalls { 0 }, refused { 0 };
+
+    const auto writer = [&]
+    {
+        while (! stop.load())
+        {
+            p.applySync (message (nextMessage.fetch_add (1)));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    };
+
+    // The host saves and restores the state now and then, on a thread of its own.
+    const auto host = [&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            juce::MemoryBlock state;
+            p.getStateInformation (state);
+            if (i % 4 == 3)
+                p.setStateInformation (state.getData(), (int) state.getSize());
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    };
+
+    const auto audio = [&]
+    {
+        std::mt19937 rng (99);
+        PlayData* playing = nullptr;
+        int pendingBlocks = 0;
+
+        while (! stop.load())
+        {
+            auto* snapshot = p.currentPlayData.load();
+
+            if (rng() % 60 == 0)
+            {
+                // A stalled block: the loaded pointer may be freed meanwhile.
+                std::this_thread::sleep_for (std::chrono::milliseconds (30));
+                stalls.fetch_add (1);
+            }
+
+            if (playing != nullptr && snapshot != playing && pendingBlocks > 0)
+            {
+                --pendingBlocks; // waiting for the bar line: the older one keeps playing
+                playing = p.publishPlayData (playing);
+            }
+            else
+            {
+                auto* got = p.publishPlayData (snapshot);
+                if (got != snapshot)
+                    refused.fetch_add (1);
+                playing = got;
+                pendingBlocks = (int) (rng() % 6);
+            }
+
+            if (! consistent (*playing))
+                torn.fetch_add (1);
+            blocks.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    };
+
+    std::thread a (audio), w1 (writer), w2 (writer), h (host);
+    while (Clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    stop = true;
+    a.join();
+    w1.join();
+    w2.join();
+    h.join();
+
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (nextMessage.load(), 10);
+    std::printf ("blocks %d, messages %d, stalls %d, stale pointers refused %d, retired now %zu\n", blocks.load(),
+                 nextMessage.load(), stalls.load(), refused.load(), p.retiredList.size());
+}
