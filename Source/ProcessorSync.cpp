@@ -17,21 +17,18 @@ using syncclamp::toInt;
 // outside is clamped so the renderer's integer arithmetic (t + off, k modulo the
 // tone count, 12 × oct, p + 4 × pass) can never overflow and every note it makes
 // lies near the 8-bar cycle.
-constexpr int32_t maxTick = arp::ticksPerIdea - 1;   // t: a start inside the idea
-constexpr int32_t maxOffset = arp::ticksPerIdea;     // off: at most one idea early or late
-constexpr int32_t maxLength = arp::ticksPerIdea;     // dur: never longer than the idea
-constexpr int32_t maxToneIndex = 512;                // k: far beyond 4 octaves of 25 tones
-constexpr int32_t maxOctaves = 10;                   // oct: ±120 semitones, clamped to MIDI later
-constexpr int32_t maxPassStep = 12;                  // pass: the page sends -1, 0 or 1
-constexpr int32_t maxVelocity = 127;                 // vel: MIDI velocity
+constexpr int32_t maxTick = arp::ticksPerIdea - 1; // t: a start inside the idea
+constexpr int32_t maxOffset = arp::ticksPerIdea;   // off: at most one idea early or late
+constexpr int32_t maxLength = arp::ticksPerIdea;   // dur: never longer than the idea
+constexpr int32_t maxToneIndex = 512;              // k: far beyond 4 octaves of 25 tones
+constexpr int32_t maxOctaves = 10;                 // oct: ±120 semitones, clamped to MIDI later
+constexpr int32_t maxPassStep = 12;                // pass: the page sends -1, 0 or 1
+constexpr int32_t maxVelocity = 127;               // vel: MIDI velocity
 constexpr int32_t lastBar = arp::ideaBars - 1;
 
 const juce::var missing;
 
-const juce::Array<juce::var>* asArray (const juce::var& v) noexcept
-{
-    return v.isArray() ? v.getArray() : nullptr;
-}
+const juce::Array<juce::var>* asArray (const juce::var& v) noexcept { return v.isArray() ? v.getArray() : nullptr; }
 
 arp::Ev eventFromRow (const juce::Array<juce::var>& row)
 {
@@ -176,9 +173,7 @@ void TarovinProcessor::sweepRetired()
     const auto* inUse = playingPlayData.load (std::memory_order_seq_cst);
 
     const auto stillNeeded = [now, inUse] (const Retired& r)
-    {
-        return now - r.retiredAt <= retireGraceSeconds || r.data.get() == inUse;
-    };
+    { return now - r.retiredAt <= retireGraceSeconds || r.data.get() == inUse; };
 
     // stable_partition keeps the survivors in order; the tail's snapshots die with erase.
     const auto firstDead = std::stable_partition (retiredList.begin(), retiredList.end(), stillNeeded);

@@ -78,12 +78,15 @@ void TarovinProcessor::setScFix (const juce::String& text)
         entry.store (noEntry);
 
     constexpr auto anyLength = std::string_view::npos;
-    forEachPair (text, anyLength, anyLength, [this] (int a, int b)
-    {
-        // A chord mapped to itself is no fix.
-        if (a < numChordIds && b < numChordIds && a != b)
-            scFix[(size_t) a].store (b);
-    });
+    forEachPair (text,
+                 anyLength,
+                 anyLength,
+                 [this] (int a, int b)
+                 {
+                     // A chord mapped to itself is no fix.
+                     if (a < numChordIds && b < numChordIds && a != b)
+                         scFix[(size_t) a].store (b);
+                 });
 }
 
 void TarovinProcessor::setSpotFix (const juce::String& text)
@@ -92,11 +95,14 @@ void TarovinProcessor::setSpotFix (const juce::String& text)
         entry.store (noEntry);
 
     // b = 60 plays what is heard there without the whole-song fix.
-    forEachPair (text, 5, 3, [this] (int a, int b)
-    {
-        if (a < numHalfBars && b <= numChordIds)
-            spotFix[(size_t) a].store (b);
-    });
+    forEachPair (text,
+                 5,
+                 3,
+                 [this] (int a, int b)
+                 {
+                     if (a < numHalfBars && b <= numChordIds)
+                         spotFix[(size_t) a].store (b);
+                 });
 }
 
 juce::String TarovinProcessor::scFixString() const { return pairsText (scFix); }

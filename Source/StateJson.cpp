@@ -18,8 +18,8 @@ bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c 
 struct NumberToken
 {
     size_t end = 0;
-    std::string_view integerPart;   // significant digits: leading zeros left out
-    int exponentDigits = 0;         // significant, likewise
+    std::string_view integerPart; // significant digits: leading zeros left out
+    int exponentDigits = 0;       // significant, likewise
     bool mantissaZero = true, exponentNegative = false;
 };
 

@@ -49,10 +49,7 @@ inline float toFloat (const juce::var& value, float lo, float hi, float fallback
 }
 
 /** "Non-zero" for an integer field: 0.5 truncates to 0 and so counts as false. */
-inline bool nonZero (const juce::var& value) noexcept
-{
-    return toInt32 (value, 0) != 0;
-}
+inline bool nonZero (const juce::var& value) noexcept { return toInt32 (value, 0) != 0; }
 
 /** JUCE's boolean reading of a value, without its string-to-int conversion, which
     negates INT_MIN for a text such as "-2147483648". */

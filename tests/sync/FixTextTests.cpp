@@ -30,8 +30,8 @@ TEST (FixText, ScFixTable)
         { "", {} },
         { ",,,", {} },
         { "0:59,59:0,,1:2", { { 0, 59 }, { 59, 0 }, { 1, 2 } } },
-        { "4:5,4:6", { { 4, 6 } } },             // a later pair replaces an earlier one
-        { "4294967299:1,1:4294967299", {} },     // 32-bit wrap-round must not give 3:1 or 1:3
+        { "4:5,4:6", { { 4, 6 } } },         // a later pair replaces an earlier one
+        { "4294967299:1,1:4294967299", {} }, // 32-bit wrap-round must not give 3:1 or 1:3
         { "0000000000000000000003:00000009", { { 3, 9 } } },
         { "3:,:9,3,-1:2,2:-1,+2:3", {} },
         { "3\xc3\xa9:9,8:9", { { 8, 9 } } },

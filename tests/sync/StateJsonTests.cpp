@@ -16,22 +16,25 @@ TEST (StateJson, PrepareTable)
     };
     const Case cases[] = {
         { R"({"a": [1, -2.5e3, 0.25]})", true, R"({"a": [1, -2.5e3, 0.25]})" },
-        { R"({"a": 9223372036854775808})", true, R"({"a": 1e19})" },  // one above INT64_MAX
+        { R"({"a": 9223372036854775808})", true, R"({"a": 1e19})" }, // one above INT64_MAX
         { R"({"a": 9223372036854775807})", true, R"({"a": 9223372036854775807})" },
         { R"({"a": -0009223372036854775807.5})", true, R"({"a": -0009223372036854775807.5})" },
         { R"({"a": -99999999999999999999.5e2})", true, R"({"a": -1e19})" },
         { R"({"a": 000000000000000000000007})", true, R"({"a": 000000000000000000000007})" },
         { R"({"a": 1e9999999, "b": 1e-9999999, "c": 0e9999999})", true, R"({"a": 1e19, "b": 0, "c": 0})" },
         { R"({"a": 1e999999})", true, R"({"a": 1e999999})" },
-        { R"({"a": "12345678901234567890123 - x \" 1e99999999 [[[["})", true,
+        { R"({"a": "12345678901234567890123 - x \" 1e99999999 [[[["})",
+          true,
           R"({"a": "12345678901234567890123 - x \" 1e99999999 [[[["})" },
         { R"({'a': '\' 99999999999999999999'})", true, R"({'a': '\' 99999999999999999999'})" },
         { R"({"a": - 5})", true, R"({"a": - 5})" },
         { R"({"a": -x5})", false, "" },
         { R"({"a": -})", false, "" },
         { "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\"", true, "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\"" },
-        { "\"\xc0\x80|\xed\xa0\x80|\xf4\x90\x80\x80|\x80|\xe2\x82\"", true,
-          "\"\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd|"
+        { "\"\xc0\x80|\xed\xa0\x80|\xf4\x90\x80\x80|\x80|\xe2\x82\"",
+          true,
+          "\"\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd|"
+          "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd|"
           "\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\"" },
         { std::string (64, '[') + std::string (64, ']'), true, std::string (64, '[') + std::string (64, ']') },
         { std::string (65, '['), false, "" },
@@ -90,8 +93,20 @@ TEST (SyncClamp, IntegerConversionTable)
     };
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        { 5, 5 }, { -5, -3 }, { 99, 10 }, { 3.99, 3 }, { -2.99, -2 }, { 1e300, 10 }, { -1e300, -3 }, { nan, 7 },
-        { juce::var(), 0 }, { "4", 4 }, { "x", 0 }, { true, 1 }, { (juce::int64) 1 << 40, 10 }, { "1e999999999999", 10 },
+        { 5, 5 },
+        { -5, -3 },
+        { 99, 10 },
+        { 3.99, 3 },
+        { -2.99, -2 },
+        { 1e300, 10 },
+        { -1e300, -3 },
+        { nan, 7 },
+        { juce::var(), 0 },
+        { "4", 4 },
+        { "x", 0 },
+        { true, 1 },
+        { (juce::int64) 1 << 40, 10 },
+        { "1e999999999999", 10 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (syncclamp::toInt (c.value, -3, 10, 7), c.expected) << c.value.toString();

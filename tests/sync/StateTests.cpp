@@ -144,12 +144,42 @@ TEST (State, ValueClampTable)
         float volume;
     };
     const Case cases[] = {
-        { R"({"w": 100, "h": 5000, "sound": -1, "volume": -1, "listen": -1, "everyBeat": 2})", 900, 1600, 0, 0, 1, 0.0f },
-        { R"({"w": 1e12, "h": -1e12, "sound": 9, "volume": 9, "listen": 0.5, "everyBeat": 0.5})", 2400, 620, 4, 1, 1, 1.5f },
-        { R"({"w": 1300.9, "sound": 2.9, "volume": 0.25, "listen": true, "everyBeat": false})", 1300, 800, 2, 1, 0, 0.25f },
-        { R"({"w": "1000", "sound": "3", "volume": "abc", "listen": "0", "everyBeat": [1]})", 1000, 800, 3, 0, 0, 0.0f },
+        { R"({"w": 100, "h": 5000, "sound": -1, "volume": -1, "listen": -1, "everyBeat": 2})",
+          900,
+          1600,
+          0,
+          0,
+          1,
+          0.0f },
+        { R"({"w": 1e12, "h": -1e12, "sound": 9, "volume": 9, "listen": 0.5, "everyBeat": 0.5})",
+          2400,
+          620,
+          4,
+          1,
+          1,
+          1.5f },
+        { R"({"w": 1300.9, "sound": 2.9, "volume": 0.25, "listen": true, "everyBeat": false})",
+          1300,
+          800,
+          2,
+          1,
+          0,
+          0.25f },
+        { R"({"w": "1000", "sound": "3", "volume": "abc", "listen": "0", "everyBeat": [1]})",
+          1000,
+          800,
+          3,
+          0,
+          0,
+          0.0f },
         { R"({"w": null, "h": {"a": 1}, "listen": null})", 900, 620, 0, 0, 0, 0.8f },
-        { R"({"w": 99999999999999999999999, "volume": 1e99999999999, "sound": -1e-99999999999})", 2400, 800, 0, 1, 0, 1.5f },
+        { R"({"w": 99999999999999999999999, "volume": 1e99999999999, "sound": -1e-99999999999})",
+          2400,
+          800,
+          0,
+          1,
+          0,
+          1.5f },
     };
 
     for (const auto& c : cases)
@@ -168,9 +198,18 @@ TEST (State, ValueClampTable)
 TEST (State, UnreadableDocumentsOnlyRequestAReset)
 {
     const std::vector<std::string> documents = {
-        "", "   ", "null", "[]", "[1,2]", "42", "\"text\"", R"({"w": 2000, "h": )", R"({"w": 2000,)",
+        "",
+        "   ",
+        "null",
+        "[]",
+        "[1,2]",
+        "42",
+        "\"text\"",
+        R"({"w": 2000, "h": )",
+        R"({"w": 2000,)",
         std::string (100000, '['),
-        "{\"w\": - x}", std::string ("\xff\xfe{\"w\": 2000}"),
+        "{\"w\": - x}",
+        std::string ("\xff\xfe{\"w\": 2000}"),
     };
 
     for (const auto& d : documents)
@@ -219,7 +258,10 @@ TEST (State, BlocksWithoutOrWithEarlyZeroByte)
 
 TEST (State, StoredSyncThatIsNoObjectKeepsTheSnapshot)
 {
-    for (const char* doc : { R"({"sync": "[]"})", R"({"sync": ""})", R"({"sync": "{broken"})", R"({"sync": 12})",
+    for (const char* doc : { R"({"sync": "[]"})",
+                             R"({"sync": ""})",
+                             R"({"sync": "{broken"})",
+                             R"({"sync": 12})",
                              R"({"sync": {"playing": 3}})" })
     {
         TarovinProcessor p;

@@ -26,9 +26,32 @@ const char* const seeds[] = {
     "3:9,9:9,70:1,12:x,5:1:2",
 };
 
-const char* const tokens[] = { "[", "]", "{", "}", "\"", "\\", ",", ":", "-", "1e99999999", "1e-9999999", "nan",
-                               "99999999999999999999", "\xc0", "\xe2\x82", "\xff", "null", "true", "2.5", "\"slots\":",
-                               "\"ev\":[[", "\"prog\":[[", "\"sync\":\"", "0", "\\u0000", "\\ud800" };
+const char* const tokens[] = { "[",
+                               "]",
+                               "{",
+                               "}",
+                               "\"",
+                               "\\",
+                               ",",
+                               ":",
+                               "-",
+                               "1e99999999",
+                               "1e-9999999",
+                               "nan",
+                               "99999999999999999999",
+                               "\xc0",
+                               "\xe2\x82",
+                               "\xff",
+                               "null",
+                               "true",
+                               "2.5",
+                               "\"slots\":",
+                               "\"ev\":[[",
+                               "\"prog\":[[",
+                               "\"sync\":\"",
+                               "0",
+                               "\\u0000",
+                               "\\ud800" };
 
 std::string mutate (std::mt19937& rng, std::string text)
 {
@@ -38,11 +61,23 @@ std::string mutate (std::mt19937& rng, std::string text)
         const auto at = text.empty() ? 0 : rng() % (text.size() + 1);
         switch (rng() % 5)
         {
-            case 0: text.insert (at, tokens[rng() % std::size (tokens)]); break;
-            case 1: if (at < text.size()) text[at] = (char) (rng() & 0xff); break;
-            case 2: if (at < text.size()) text.erase (at, 1 + rng() % 8); break;
-            case 3: text.resize (at); break;
-            default: text.insert (at, std::string (1 + rng() % 80, "[{\"0-9,"[rng() % 7])); break;
+            case 0:
+                text.insert (at, tokens[rng() % std::size (tokens)]);
+                break;
+            case 1:
+                if (at < text.size())
+                    text[at] = (char) (rng() & 0xff);
+                break;
+            case 2:
+                if (at < text.size())
+                    text.erase (at, 1 + rng() % 8);
+                break;
+            case 3:
+                text.resize (at);
+                break;
+            default:
+                text.insert (at, std::string (1 + rng() % 80, "[{\"0-9,"[rng() % 7]));
+                break;
         }
     }
     return text;
@@ -50,16 +85,30 @@ std::string mutate (std::mt19937& rng, std::string text)
 
 juce::var randomValue (std::mt19937& rng, int depth)
 {
-    static const double specials[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                       -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2147483648.0,
-                                       -2147483649.0, 0.5, -0.5, 4095.5, 15360.0, 1e12 };
+    static const double specials[] = { std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(),
+                                       1e300,
+                                       -1e300,
+                                       2147483648.0,
+                                       -2147483649.0,
+                                       0.5,
+                                       -0.5,
+                                       4095.5,
+                                       15360.0,
+                                       1e12 };
     switch (rng() % (depth > 3 ? 5 : 8))
     {
-        case 0: return specials[rng() % std::size (specials)];
-        case 1: return (int) rng();
-        case 2: return (juce::int64) (((uint64_t) rng() << 32) | rng());
-        case 3: return juce::String (std::to_string ((int) rng() % 200)) + (rng() % 2 ? "e99999999999" : "");
-        case 4: return rng() % 2 == 0;
+        case 0:
+            return specials[rng() % std::size (specials)];
+        case 1:
+            return (int) rng();
+        case 2:
+            return (juce::int64) (((uint64_t) rng() << 32) | rng());
+        case 3:
+            return juce::String (std::to_string ((int) rng() % 200)) + (rng() % 2 ? "e99999999999" : "");
+        case 4:
+            return rng() % 2 == 0;
         case 5:
         case 6:
         {
@@ -71,9 +120,9 @@ juce::var randomValue (std::mt19937& rng, int depth)
         }
         default:
         {
-            static const char* const keys[] = { "ev", "prog", "range", "vl", "ev2", "range2", "shift", "slots", "ui",
-                                                "keyOverride", "playing", "mode", "anchor", "latch", "thru",
-                                                "thruLevel", "syncAudition" };
+            static const char* const keys[] = { "ev",     "prog",  "range", "vl",          "ev2",         "range2",
+                                                "shift",  "slots", "ui",    "keyOverride", "playing",     "mode",
+                                                "anchor", "latch", "thru",  "thruLevel",   "syncAudition" };
             auto* object = new juce::DynamicObject();
             const int n = (int) (rng() % 8);
             for (int i = 0; i < n; ++i)
@@ -137,6 +186,7 @@ TEST (SyncFuzz, RandomMessageTreesKeepEveryInvariant)
     {
         const auto message = randomMessage (rng);
         const auto broken = syncfuzz::runMessage (f, message);
-        ASSERT_TRUE (broken.empty()) << broken << "\nmessage: " << juce::JSON::toString (message, true).substring (0, 400);
+        ASSERT_TRUE (broken.empty()) << broken
+                                     << "\nmessage: " << juce::JSON::toString (message, true).substring (0, 400);
     }
 }

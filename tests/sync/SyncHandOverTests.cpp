@@ -19,8 +19,8 @@ std::vector<uint64_t> retiredSerials (const TarovinProcessor& p)
 
 bool isRetired (const TarovinProcessor& p, const PlayData* snapshot)
 {
-    return std::any_of (p.retiredList.begin(), p.retiredList.end(),
-                        [snapshot] (const Retired& r) { return r.data.get() == snapshot; });
+    return std::any_of (
+        p.retiredList.begin(), p.retiredList.end(), [snapshot] (const Retired& r) { return r.data.get() == snapshot; });
 }
 
 void sync (TarovinProcessor& p) { p.applySync (json ("{}")); }
@@ -133,12 +133,13 @@ TEST (HandOver, AudioSideNeitherAllocatesNorLocks)
     PlayData* a = nullptr;
     PlayData* b = nullptr;
     PlayData* d = nullptr;
-    const auto counts = countAudioThreadWork ([&]
-    {
-        a = p.acquirePlayData();
-        b = p.publishPlayData (a);     // already published
-        d = p.publishPlayData (stale); // replaced: re-check path
-    });
+    const auto counts = countAudioThreadWork (
+        [&]
+        {
+            a = p.acquirePlayData();
+            b = p.publishPlayData (a);     // already published
+            d = p.publishPlayData (stale); // replaced: re-check path
+        });
     EXPECT_EQ (counts.allocations, 0u);
     EXPECT_EQ (counts.locks, 0u);
     EXPECT_EQ (a, p.currentPlayData.load());

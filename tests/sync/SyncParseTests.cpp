@@ -8,15 +8,9 @@ using synctest::json;
 
 namespace
 {
-juce::var slotsMessage (const std::string& slotJson)
-{
-    return json (R"({"slots": [)" + slotJson + "]}");
-}
+juce::var slotsMessage (const std::string& slotJson) { return json (R"({"slots": [)" + slotJson + "]}"); }
 
-juce::var eventMessage (const std::string& rows)
-{
-    return slotsMessage (R"({"ev": [)" + rows + "]}");
-}
+juce::var eventMessage (const std::string& rows) { return slotsMessage (R"({"ev": [)" + rows + "]}"); }
 
 juce::var array (std::initializer_list<juce::var> items)
 {
@@ -70,7 +64,7 @@ TEST (SyncSlots, FieldClampTable)
         { R"({"vl": 2})", 2, 2, 0, true },
         { R"({"vl": 0.5})", 2, 2, 0, false },
         { R"({"range": [4], "shift": {"a": 1}})", 1, 2, 0, false }, // other kinds read as 0
-        { R"(5)", 2, 2, 0, false },                                  // not an object: defaults
+        { R"(5)", 2, 2, 0, false },                                 // not an object: defaults
         { R"("text")", 2, 2, 0, false },
         { R"([1, 2, 3])", 2, 2, 0, false },
     };
@@ -96,27 +90,55 @@ TEST (SyncEvents, RowTable)
         arp::Ev expected;
     };
 
-    const auto ev = [] (int t, int off, int dur, int k, int oct, int vel, bool ghost, int pass, bool resolve, bool ant,
-                        int bar, bool tri, bool triFour, bool fix)
+    const auto ev = [] (int t,
+                        int off,
+                        int dur,
+                        int k,
+                        int oct,
+                        int vel,
+                        bool ghost,
+                        int pass,
+                        bool resolve,
+                        bool ant,
+                        int bar,
+                        bool tri,
+                        bool triFour,
+                        bool fix)
     { return arp::Ev { t, off, dur, k, oct, vel, ghost, pass, resolve, ant, bar, tri, triFour, fix }; };
 
     const Case cases[] = {
         { "[1,2,3,4,5,6,1,0,1,0]", false, {} }, // 10 numbers
-        { "[10,5,240,3,1,90,1,-1,1,1,2]", true, ev (10, 5, 240, 3, 1, 90, true, -1, true, true, 2, false, false, false) },
-        { "[0,0,120,0,0,100,0,0,0,0,1,1]", true, ev (0, 0, 120, 0, 0, 100, false, 0, false, false, 1, true, false, false) },
-        { "[0,0,120,0,0,100,0,0,0,0,1,2,1]", true, ev (0, 0, 120, 0, 0, 100, false, 0, false, false, 1, true, true, true) },
-        { "[0,0,120,0,0,100,0,0,0,0,9,0,0]", true, ev (0, 0, 120, 0, 0, 100, false, 0, false, false, 7, false, false, false) },
-        { "[0,0,120,0,0,100,0,0,0,0,-1,0,0]", true, ev (0, 0, 120, 0, 0, 100, false, 0, false, false, 0, false, false, false) },
+        { "[10,5,240,3,1,90,1,-1,1,1,2]",
+          true,
+          ev (10, 5, 240, 3, 1, 90, true, -1, true, true, 2, false, false, false) },
+        { "[0,0,120,0,0,100,0,0,0,0,1,1]",
+          true,
+          ev (0, 0, 120, 0, 0, 100, false, 0, false, false, 1, true, false, false) },
+        { "[0,0,120,0,0,100,0,0,0,0,1,2,1]",
+          true,
+          ev (0, 0, 120, 0, 0, 100, false, 0, false, false, 1, true, true, true) },
+        { "[0,0,120,0,0,100,0,0,0,0,9,0,0]",
+          true,
+          ev (0, 0, 120, 0, 0, 100, false, 0, false, false, 7, false, false, false) },
+        { "[0,0,120,0,0,100,0,0,0,0,-1,0,0]",
+          true,
+          ev (0, 0, 120, 0, 0, 100, false, 0, false, false, 0, false, false, false) },
         // Fields the renderer does arithmetic with are clamped to safe ranges.
-        { "[1e12,-1e12,1e12,1e12,-99,300,0,50,0,0,0,0,0]", true,
+        { "[1e12,-1e12,1e12,1e12,-99,300,0,50,0,0,0,0,0]",
+          true,
           ev (15359, -15360, 15360, 512, -10, 127, false, 12, false, false, 0, false, false, false) },
-        { "[-5,99999,-3,-1e12,99,-4,0,-50,0,0,3.7,0,0]", true,
+        { "[-5,99999,-3,-1e12,99,-4,0,-50,0,0,3.7,0,0]",
+          true,
           ev (0, 15360, 0, -512, 10, 0, false, -12, false, false, 3, false, false, false) },
-        { "[15359.9,-0.9,0.5,-7.9,0,64,0.5,0,2,-1,0,3,-5]", true,
+        { "[15359.9,-0.9,0.5,-7.9,0,64,0.5,0,2,-1,0,3,-5]",
+          true,
           ev (15359, 0, 0, -7, 0, 64, false, 0, true, true, 0, true, false, true) },
-        { R"(["120","0","240","2","0","80",true,0,false,0,"4",0,0])", true,
+        { R"(["120","0","240","2","0","80",true,0,false,0,"4",0,0])",
+          true,
           ev (120, 0, 240, 2, 0, 80, true, 0, false, false, 4, false, false, false) },
-        { R"(["a",[1],{"x":1},null,0,0,0,0,0,0,0])", true, ev (0, 0, 0, 0, 0, 0, false, 0, false, false, 0, false, false, false) },
+        { R"(["a",[1],{"x":1},null,0,0,0,0,0,0,0])",
+          true,
+          ev (0, 0, 0, 0, 0, 0, false, 0, false, false, 0, false, false, false) },
         { "5", false, {} },
         { R"({"t": 1})", false, {} },
     };
@@ -183,8 +205,9 @@ TEST (SyncEvents, ListsKeepTheirFirst2048)
     {
         std::string text;
         for (int i = 0; i < count; ++i)
-            text += (i > 0 ? "," : "") + (notes ? "[" + std::to_string (i) + ",10,60,90]"
-                                                : "[" + std::to_string (i) + ",0,10,0,0,100,0,0,0,0,0]");
+            text += (i > 0 ? "," : "")
+                    + (notes ? "[" + std::to_string (i) + ",10,60,90]"
+                             : "[" + std::to_string (i) + ",0,10,0,0,100,0,0,0,0,0]");
         return text;
     };
 

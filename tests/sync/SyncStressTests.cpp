@@ -60,10 +60,10 @@ TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
 {
     TarovinProcessor p;
     const auto start = Clock::now();
-    p.handOverClock = [start]
-    { return 100.0 * std::chrono::duration<double> (Clock::now() - start).count(); };
+    p.handOverClock = [start] { return 100.0 * std::chrono::duration<double> (Clock::now() - start).count(); };
 
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (stressSeconds()));
+    const auto deadline =
+        start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (stressSeconds()));
     std::atomic<bool> stop { false };
     std::atomic<int> nextMessage { 1 };
     std::atomic<int> torn { 0 }, blocks { 0 }, stalls { 0 }, refused { 0 };
@@ -140,6 +140,10 @@ TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
     EXPECT_EQ (torn.load(), 0);
     EXPECT_GT (blocks.load(), 10);
     EXPECT_GT (nextMessage.load(), 10);
-    std::printf ("blocks %d, messages %d, stalls %d, stale pointers refused %d, retired now %zu\n", blocks.load(),
-                 nextMessage.load(), stalls.load(), refused.load(), p.retiredList.size());
+    std::printf ("blocks %d, messages %d, stalls %d, stale pointers refused %d, retired now %zu\n",
+                 blocks.load(),
+                 nextMessage.load(),
+                 stalls.load(),
+                 refused.load(),
+                 p.retiredList.size());
 }
