@@ -6,10 +6,11 @@
 
 import { render } from './render.js';
 import { realize, clampRange } from './realize.js';
+import { SPEEDS } from './time.js';
 
 const slots = new Map();
 
-const speedOf = (speed) => (speed === 0.5 || speed === 2 ? speed : 1);
+const speedOf = (speed) => (SPEEDS.includes(speed) ? speed : 1);
 
 /**
  * A card's events: its genome rendered (at the page-wide speed when that is

@@ -2,7 +2,8 @@
 // Nothing here reads the page: every function takes the chord context
 //   { src: "live" | "prog" | "cap", prog: chord texts, cap: a take or null,
 //     keyOv: -1 for Auto or the tonic 0..11 of a major key, liveChord }
-// and the derived chord lists are cached under the inputs they come from.
+// and the derived chord lists are cached under the inputs they come from (a
+// take's segment list is replaced, never changed in place).
 
 import { BAR } from './time.js';
 import { mod } from './math.js';
@@ -27,7 +28,7 @@ function parsedList(texts) {
 }
 
 let progCache = { key: null, chords: [] };
-let capCache = { key: null, chords: null };
+let capCache = { key: null, chords: null, segs: null, keyOv: null };
 let refChords = null;
 
 /** The typed progression: parsed (bad entries dropped), with the key's passing sets. */
@@ -42,8 +43,12 @@ export function progChords(ctx) {
 export function capChords(ctx) {
   const cap = ctx && ctx.cap;
   if (!cap || !Array.isArray(cap.segs) || cap.segs.length === 0) return null;
+  // Realisation asks once per event: the same segment list skips the text key.
+  if (capCache.segs === cap.segs && capCache.keyOv === ctx.keyOv) return capCache.chords;
   const key = `${JSON.stringify(cap.segs)}#${ctx.keyOv}`;
   if (capCache.key !== key) capCache = { key, chords: keyOver(capChordList(cap), ctx.keyOv) };
+  capCache.segs = cap.segs;
+  capCache.keyOv = ctx.keyOv;
   return capCache.chords;
 }
 
