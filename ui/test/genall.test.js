@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { resetSeedCounter, candidateSeed, clone } from '../src/gen/index.js';
 import { genAll } from '../src/gen/genAll.js';
-import { refChordFor } from '../src/gen/refProg.js';
+import { judgeChordFor } from '../src/gen/chordSources.js';
 import { judgeIdea } from '../src/gen/ideaJudge.js';
 import { ideaPrint, similarity } from '../src/gen/similarity.js';
 
@@ -50,7 +50,7 @@ test('hearted cards stay as they are; the open ones get new ideas that differ fr
     assert.equal(page.S.slots[i], before[i]);
     assert.deepEqual(clone(page.S.slots[i]), hearted[[1, 4].indexOf(i)]);
   }
-  const cf = refChordFor();
+  const cf = judgeChordFor(null);
   const keptPrints = [1, 4].map((i) => ideaPrint(judgeIdea(slots[i].g, cf).notes));
   for (const i of [0, 2, 3, 5, 6, 7]) {
     assert.notEqual(page.S.slots[i], before[i]);

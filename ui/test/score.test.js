@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { makeGenome, render, candidateSeed, resetSeedCounter, CHAR_NAMES, rng } from '../src/gen/index.js';
 import { realize } from '../src/gen/realize.js';
 import { mkChord } from '../src/gen/chords.js';
-import { refChordFor } from '../src/gen/refProg.js';
+import { judgeChordFor } from '../src/gen/chordSources.js';
 import { jac, band, onBeat, chordHolds } from '../src/gen/ideaMeasures.js';
 import { ideaStats, ideaIssues } from '../src/gen/ideaStats.js';
 import { ideaScore } from '../src/gen/ideaScore.js';
@@ -45,7 +45,7 @@ test('measures: jac, band, beats and chord membership', () => {
 // stored classic cells: every score and every part stays within [0, 1].
 function realIdeas() {
   resetSeedCounter();
-  const cf = refChordFor();
+  const cf = judgeChordFor(null);
   const out = [];
   for (let i = 0; i < 60; i++) {
     const g = makeGenome({ char: CHAR_NAMES[i % 5], energy: (i % 7) / 6, surprise: (i % 5) / 4, human: 0.5, range: 1 + (i % 4), rate: 'auto' }, candidateSeed(99, i));

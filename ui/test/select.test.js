@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeGenome, candidateSeed, resetSeedCounter, clone, subCandidateIndex } from '../src/gen/index.js';
-import { refChordFor } from '../src/gen/refProg.js';
+import { judgeChordFor } from '../src/gen/chordSources.js';
 import { judgeIdea, handOnJudged } from '../src/gen/ideaJudge.js';
 import { ideaStats, ideaIssues } from '../src/gen/ideaStats.js';
 import { ideaScore } from '../src/gen/ideaScore.js';
@@ -11,7 +11,7 @@ import { selectIdeas, SIM_MAX } from '../src/gen/select.js';
 import { calmMake, busyness, busyLvl } from '../src/gen/calmBusy.js';
 import { balancedPick, ideaTraits } from '../src/gen/balancedPick.js';
 
-const cf = refChordFor();
+const cf = judgeChordFor(null);
 
 // Real arp ideas that pass every check, with what the selection sees of them.
 const pool = (() => {

@@ -13,8 +13,10 @@
 //     },
 //     settings,                   the generator's settings record (or a function giving it)
 //     rSettings,                  the chord-rhythm settings record (or a function giving it)
-//     judgeChordFor,              () -> chordFor(bar, tick): the chords to judge over;
-//                                 the reference progression when absent
+//     chords,                     the chord context the chords are judged over
+//                                 ({ src, prog, cap, keyOv, liveChord }); none: the
+//                                 reference progression
+//     judgeChordFor,              or, in its place, () -> chordFor(bar, tick)
 //     makeRhythm(rs, seed),       makers of the other kinds of idea: a chord rhythm,
 //     makeMix(st, rs, seed, bal), an Arp + Chords idea,
 //     addFx(g, mode, seed),       and the FX recipe of a new idea (none when absent)
@@ -27,7 +29,7 @@ import { makeGenome } from './makeSeq.js';
 import { selectIdeas, SIM_MAX } from './select.js';
 import { calmMake, busyLvl } from './calmBusy.js';
 import { balancedPick } from './balancedPick.js';
-import { refChordFor } from './refProg.js';
+import { judgeChordFor } from './chordSources.js';
 
 const CARDS = 8;
 const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
@@ -87,8 +89,8 @@ export function genAll(seed, page0) {
     } else open.push(i);
   });
 
-  const judge = typeof page.judgeChordFor === 'function' ? page.judgeChordFor() : refChordFor();
-  const chordFor = typeof judge === 'function' ? judge : refChordFor();
+  const own = typeof page.judgeChordFor === 'function' ? page.judgeChordFor() : null;
+  const chordFor = typeof own === 'function' ? own : judgeChordFor(page.chords);
   const count = Math.min(24, 3 * open.length);
   // With every card hearted nothing is made at all.
   const make = count ? calmMake(candidateMaker(seed, page), chordFor, busyLvl(S)) : null;

@@ -20,11 +20,6 @@ export function judgedPart(g) {
   return g;
 }
 
-function rangeOf(g) {
-  const r = Math.round(Number(g && g.range));
-  return Number.isFinite(r) ? Math.max(1, Math.min(4, r)) : 2;
-}
-
 // Results made while a Calm-Busy search compared variants, handed on once to
 // the selection so the winner is not realised twice. A result is taken only
 // with the chord source it was made over, and only once.
@@ -37,7 +32,7 @@ export function handOnJudged(g, chordFor, judged) {
 
 /**
  * { part, events, notes } of an idea realised over chordFor with the part's
- * range. A value that is no genome gives no events and no notes.
+ * range, as its card would show it. A value that is no genome gives no events and no notes.
  */
 export function judgeIdea(g, chordFor) {
   if (isGenome(g)) {
@@ -50,6 +45,6 @@ export function judgeIdea(g, chordFor) {
   const part = judgedPart(g);
   if (!isGenome(part) || typeof chordFor !== 'function') return { part, events: [], notes: [] };
   const events = render(part);
-  const notes = realize(events, chordFor, rangeOf(part));
+  const notes = realize(events, chordFor, part.range);
   return { part, events, notes };
 }

@@ -14,6 +14,9 @@ import { ideaKind } from './ideaMeasures.js';
 import { judgeIdea } from './ideaJudge.js';
 import { stableSortBy } from './math.js';
 
+/** The chords candidates are judged over while the page has none. */
+export { REF_PROG } from './chordSources.js';
+
 /** Above this similarity two ideas count as the same idea. */
 export const SIM_MAX = 0.6;
 /** The looser limit for relatives made by More like this. */
