@@ -42,7 +42,7 @@ function readEvent(e) {
     t: whole(e.t), off: whole(e.off), dur: whole(e.dur), k: whole(e.k), oct: whole(e.oct),
     vel: whole(e.vel), pass: whole(e.pass), bar: whole(e.bar),
     resolve: !!whole(e.resolve), tri: tri !== 0, four: tri === 2, fix: !!whole(e.fix),
-    ghost: e.ghost, ant: !!e.ant,
+    ghost: !!e.ghost, ant: !!e.ant,
   };
 }
 
