@@ -211,3 +211,25 @@ test('balanced pick of 24 for 8 cards: rank order, and no mechanical idea while 
   assert.equal(out.length, 8);
   assert.ok(out.some((g) => g.sq.pat === 'up' && !g.name));
 });
+
+test('busyness: onsets, span, repeats, rests and off-beats; chord rhythms by rhythm alone', () => {
+  // 8 onsets a bar on even sixteenths, a 12-semitone span, no repeats, no rest at the bar line.
+  const notes = barsOf([0, 2, 4, 6, 8, 10, 12, 14], [60, 62, 64, 65, 67, 69, 71, 72]);
+  const near = (a, b) => Math.abs(a - b) < 1e-9;
+  assert.ok(near(busyness({ sq: {} }, notes), 0.75 + 0.5 + 0.28 + 0.21), String(busyness({ sq: {} }, notes)));
+  assert.ok(near(busyness({ kind: 'rhythm' }, notes), 0.75 + 0.21));
+  // Resting at every bar line on odd sixteenths, repeating one pitch: calm in pitch, busy off the beat.
+  const late = barsOf([1, 3, 5, 7], [60]);
+  assert.ok(near(busyness({ sq: {} }, late), 0.5));
+});
+
+test('an Arp + Chords idea is judged by its arp part', () => {
+  const arp = pool[3].g;
+  const mix = { kind: 'mix', a: clone(arp), c: { kind: 'rhythm', style: 'Stabs' }, bal: 0.5, vl: 1 };
+  assert.deepEqual(judgeIdea(mix, cf).notes, judgeIdea({ ...clone(arp), vl: 1 }, cf).notes);
+  // Kept as a Mix card, it keeps its own arp out of the new ideas.
+  const m = listMaker([same(arp), same(pool[10].g)]);
+  const res = selectIdeas(m.make, 1, [mix], cf, SIM_MAX);
+  assert.equal(res.gs[0], m.made[1]);
+  assert.equal(res.why.similar, 1);
+});
