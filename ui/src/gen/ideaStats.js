@@ -1,5 +1,6 @@
 // Statistics of a realised candidate and the musical faults that reject it.
-// Reasons come first reason first; "similar" is decided by the selection.
+// The reasons are listed in the order they are checked; "similar" is decided
+// by the selection.
 
 import { BAR, BARS } from './time.js';
 import { mod, round } from './math.js';
