@@ -73,7 +73,9 @@ function core(g0) {
 function voiceLeading(g) {
   const events = core(g);
   if (!g.vl || g.kind === 'rhythm') return events;
-  return events.map((e) => ({ ...e, vl: 1 }));
+  // Object.assign keeps the copies' shape fast to read; a spread copy made every later
+  // pass over voice-led events several times slower.
+  return events.map((e) => Object.assign({}, e, { vl: 1 }));
 }
 
 function playerFeel(g) {
