@@ -12,6 +12,9 @@ namespace listen
 namespace
 {
 constexpr float hysteresisMargin = 0.02f;
+// Share of the band energy above the noise floors below which the evidence is noise.
+// White noise reaches 0.08 on part of a half bar; chords, even under louder noise, stay above 0.18.
+constexpr float noiseShare = 0.12f;
 
 int64_t floorOf (double v) noexcept
 {
@@ -99,7 +102,7 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
 
     peak = energy > peak ? energy : peak;
 
-    if (! (frames > 0.0f) || ! (energy > 0.0f) || energy < 0.08f * peak || (raw > 0.0f && tonal / raw < 0.05f))
+    if (! (frames > 0.0f) || ! (energy > 0.0f) || energy < 0.08f * peak || (raw > 0.0f && tonal / raw < noiseShare))
         return Reading();
 
     KeyMask keyMask;

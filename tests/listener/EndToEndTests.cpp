@@ -1,96 +1,184 @@
+// The listener driven like the processor drives it: synthesised chord audio on the side
+// chain, a host playing at 120 beats per minute, one second of reported latency.
+
+#include "ArpCore/Chord.h"
 #include "ListenerTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cmath>
+#include <string>
 
 using namespace listentest;
 
-TEST (ListenerEndToEnd, Probe)
+namespace
 {
-    auto listener = makeListener (48000.0);
-    FakeProcessorFields fields;
-    ChordAudioOptions options;
-    const auto audio = renderChords (eightChords(), options);
-    HostRun host;
-    const auto results = host.run (*listener, fields, audio);
-    for (int h = 0; h < 16; ++h)
-        std::printf ("%d ", fields.heard[(size_t) h].load());
-    std::printf ("\nkey %d %d %.3f\n", listener->key().keyRoot, (int) listener->key().keyMinor, listener->key().keyConf);
-    int last = -99;
-    for (const auto& r : results)
-        if (r.chord.playedId != last)
-        {
-            std::printf ("tick %.1f half %.3f id %d conf %.3f\n", r.playTick, r.playTick / 960.0, r.chord.playedId, r.chord.reading.confidence);
-            last = r.chord.playedId;
-        }
+constexpr int chordCount = 24;       // three passes of the eight chords, 24 s
+constexpr double checkFromTick = 120; // the chord must be right from here into each half bar
+
+const char* const expectedNames[8] = { "C", "Am", "F", "G", "Dm7", "G7", "Cmaj7", "C" };
+
+struct RunSetup
+{
+    const char* label;
+    double sampleRate;
+    int blockSize; // 0: random sizes
+};
+
+std::string nameOfNotes (const listen::Reading& reading)
+{
+    const auto chord = arp::detectChord (reading.notes, reading.count);
+    return chord.valid ? std::string (chord.name) : std::string ("(none)");
 }
 
-TEST (ListenerEndToEnd, ProbeHalf8)
+struct Outcome
 {
-    auto listener = makeListener (48000.0);
+    std::vector<int> heard;
+    std::vector<int> playedMidHalf; // played id of the block that holds the middle of each half bar
+    listen::KeyTracker key;
+};
+
+Outcome runProgression (const RunSetup& setup)
+{
+    auto listener = makeListener (setup.sampleRate);
     FakeProcessorFields fields;
     ChordAudioOptions options;
-    options.chordCount = 10;
+    options.sampleRate = setup.sampleRate;
+    options.chordCount = chordCount;
     const auto audio = renderChords (eightChords(), options);
+
     HostRun host;
-    host.run (*listener, fields, audio);
-    for (int h : { 0, 8 })
+    host.sampleRate = setup.sampleRate;
+    if (setup.blockSize > 0)
+        host.nextBlockSize = [size = setup.blockSize] { return size; };
+    else
+        host.nextBlockSize = randomBlockSizes (7);
+    const auto blocks = host.run (*listener, fields, audio);
+
+    Outcome outcome;
+    outcome.heard = fields.heardIds (chordCount - 1);
+    outcome.playedMidHalf.assign (chordCount - 1, -2);
+    outcome.key = listener->key();
+
+    for (const auto& block : blocks)
     {
-        for (int b = 2 * h; b <= 2 * h + 1; ++b)
-        {
-            const auto& r = listener->beatSlot (b);
-            std::printf ("beat %d frames %.2f chroma:", b, r.frames);
-            for (float v : r.chroma)
-                std::printf (" %.2f", v / r.frames);
-            std::printf (" tonal/raw %.3f changed %d usePass %d\n", r.tonal / r.raw, r.changed, r.usePass);
-        }
-        const auto& hr = listener->halfSlot (h);
-        std::printf ("half %d template %d energy %.3f\n", h, hr.templateIndex, hr.energy);
-        float x[12] = {}, bass[12] = {}, fr = 0;
-        for (int b = 2 * h; b <= 2 * h + 1; ++b)
-        {
-            const auto& r = listener->beatSlot (b);
-            for (int p = 0; p < 12; ++p) { x[p] += r.chroma[p]; bass[p] += r.bass[p]; }
-            fr += r.frames;
-        }
-        for (auto& v : x) v /= fr;
-        listen::KeyMask km; const bool hasKey = listener->key().mask (km);
-        std::printf ("key %d minor %d conf %.2f: C %.3f Cmaj7 %.3f Cnokey %.3f Cmaj7nokey %.3f bassC %.3f\n", listener->key().keyRoot, (int) listener->key().keyMinor, listener->key().keyConf,
-            listen::score (x, 0, 0, hasKey ? &km : nullptr, bass), listen::score (x, 0, 3, hasKey ? &km : nullptr, bass),
-            listen::score (x, 0, 0, nullptr, nullptr), listen::score (x, 0, 3, nullptr, nullptr), bass[0]);
+        if (block.playTick < 0.0)
+            continue;
+        const auto half = (int) std::floor (block.playTick / 960.0);
+        if (half >= chordCount - 1)
+            continue;
+        const double into = block.playTick - half * 960.0;
+        if (into < checkFromTick)
+            continue;
+
+        const auto& chord = eightChords()[(size_t) half % 8];
+        EXPECT_EQ (block.chord.playedId, chord.expectedId)
+            << setup.label << ": half " << half << " (" << chord.name << "), " << into << " ticks in";
+        EXPECT_EQ (nameOfNotes (block.chord.reading), expectedNames[half % 8]) << setup.label << ": half " << half;
+
+        if (into <= 480.0 && outcome.playedMidHalf[(size_t) half] == -2)
+            outcome.playedMidHalf[(size_t) half] = block.chord.playedId;
+    }
+    return outcome;
+}
+} // namespace
+
+TEST (ListenerEndToEnd, HearsEveryHalfBarAtEverySampleRateAndBlockSize)
+{
+    const RunSetup setups[] = {
+        { "44.1 kHz, 512", 44100.0, 512 }, { "48 kHz, 512", 48000.0, 512 },   { "96 kHz, 512", 96000.0, 512 },
+        { "48 kHz, 64", 48000.0, 64 },     { "48 kHz, 2048", 48000.0, 2048 }, { "48 kHz, random", 48000.0, 0 },
+        { "96 kHz, random", 96000.0, 0 },
+    };
+
+    std::vector<int> expectedHeard;
+    for (int h = 0; h < chordCount - 1; ++h)
+        expectedHeard.push_back (eightChords()[(size_t) h % 8].expectedId);
+
+    const auto reference = runProgression (setups[1]);
+    EXPECT_EQ (reference.heard, expectedHeard);
+
+    for (const auto& setup : setups)
+    {
+        const auto outcome = runProgression (setup);
+        EXPECT_EQ (outcome.heard, expectedHeard) << setup.label;
+        EXPECT_EQ (outcome.playedMidHalf, reference.playedMidHalf) << setup.label;
+        EXPECT_EQ (outcome.key.keyRoot, reference.key.keyRoot) << setup.label;
+        EXPECT_EQ (outcome.key.keyMinor, reference.key.keyMinor) << setup.label;
     }
 }
 
-TEST (ListenerEndToEnd, ProbeMany)
+TEST (ListenerEndToEnd, ChordsThroughLowNoiseAreStillHeard)
 {
-    for (float bl : { 0.0f, 0.02f })
-    for (int reg : { 48 })
-        for (double sr : { 44100.0, 48000.0, 96000.0 })
-            for (uint32_t seed = 1; seed <= 8; ++seed)
-            {
-                auto listener = makeListener (sr);
-                FakeProcessorFields fields;
-                ChordAudioOptions options;
-                options.sampleRate = sr;
-                options.seed = seed;
-                options.chordRootNote = reg; options.noiseLevel = bl;
-                options.chordCount = 24;
-                const auto audio = renderChords (eightChords(), options);
-                HostRun host;
-                host.sampleRate = sr;
-                host.run (*listener, fields, audio);
-                int errors = 0;
-                std::printf ("bass %.2f reg %d sr %.0f seed %u:", bl, reg, sr, seed);
-                for (int h = 0; h < 23; ++h)
-                {
-                    const int want = eightChords()[(size_t) h % 8].expectedId;
-                    if (fields.heard[(size_t) h].load() != want)
-                    {
-                        ++errors;
-                        std::printf (" h%d=%d(want %d)", h, fields.heard[(size_t) h].load(), want);
-                    }
-                }
-                std::printf ("  errors %d\n", errors);
-            }
+    auto listener = makeListener (48000.0);
+    FakeProcessorFields fields;
+    ChordAudioOptions options;
+    options.chordCount = 16;
+    options.noiseLevel = 0.02f;
+    const auto audio = renderChords (eightChords(), options);
+    HostRun host;
+    host.run (*listener, fields, audio);
+
+    for (int h = 0; h < 15; ++h)
+        EXPECT_EQ (fields.heard[(size_t) h].load(), eightChords()[(size_t) h % 8].expectedId) << "half " << h;
+}
+
+TEST (ListenerEndToEnd, ThirtySecondsOfCAmFGGiveCMajor)
+{
+    auto listener = makeListener (48000.0);
+    FakeProcessorFields fields;
+    ChordAudioOptions options;
+    options.chordCount = 30;
+    const auto audio = renderChords (fourChords(), options);
+    HostRun host;
+    host.run (*listener, fields, audio);
+
+    EXPECT_EQ (fields.scKeyRoot.load(), 0);
+    EXPECT_EQ (fields.scKeyMinor.load(), 0);
+    EXPECT_GT (fields.scKeyConf.load(), 0.0f);
+    EXPECT_LE (fields.scKeyConf.load(), 1.0f);
+}
+
+TEST (ListenerEndToEnd, WhiteNoiseGivesNoReading)
+{
+    const struct
+    {
+        float amplitude;
+        uint32_t seed;
+    } cases[] = { { 0.3f, 3 }, { 0.02f, 4 }, { 1.0f, 5 } };
+
+    for (const auto& c : cases)
+    {
+        auto listener = makeListener (48000.0);
+        FakeProcessorFields fields;
+        const auto audio = whiteNoise (48000.0, 20.0, c.amplitude, c.seed);
+        HostRun host;
+        const auto blocks = host.run (*listener, fields, audio);
+
+        EXPECT_EQ (fields.scSignal.load(), 1) << c.amplitude; // it is sound, just no chord
+        EXPECT_EQ (fields.scRoot.load(), -1) << c.amplitude;
+        EXPECT_EQ (fields.heardIds (20), std::vector<int> (20, -1)) << c.amplitude;
+        int blocksWithNotes = 0;
+        for (const auto& block : blocks)
+            blocksWithNotes += block.chord.reading.count > 0 ? 1 : 0;
+        EXPECT_EQ (blocksWithNotes, 0) << c.amplitude;
+    }
+}
+
+TEST (ListenerEndToEnd, WithTheHostStoppedTheCurrentReadingPlays)
+{
+    auto listener = makeListener (48000.0);
+    FakeProcessorFields fields;
+    ChordAudioOptions options;
+    options.chordCount = 3;
+    const auto audio = renderChords ({ eightChords()[1] }, options); // A minor
+    HostRun host;
+    host.playing = false;
+    const auto blocks = host.run (*listener, fields, audio);
+
+    EXPECT_EQ (blocks.back().chord.playedId, 46);
+    EXPECT_EQ (fields.currentHalf.load(), -1);
+    EXPECT_EQ (fields.heardChangeCount.load(), 0);
+    EXPECT_EQ (fields.scRoot.load(), 9);
+    EXPECT_EQ (fields.scQual.load(), 1);
 }

@@ -92,9 +92,9 @@ std::vector<float> renderChords (const std::vector<TestChord>& chords, const Cho
         std::vector<std::pair<double, float>> partials;
         for (int interval : chord.intervals)
             for (int h = 1; h <= 8; ++h)
-                partials.push_back ({ noteFrequency (rootNote + interval) * h, o.toneLevel / (float) h });
+                partials.push_back ({ noteFrequency (rootNote + interval) * h, o.toneLevel / std::pow ((float) h, o.harmonicFall) });
         for (int h = 1; h <= 8; ++h)
-            partials.push_back ({ noteFrequency (rootNote - 12) * h, o.bassLevel / (float) h });
+            partials.push_back ({ noteFrequency (rootNote - 12) * h, o.bassLevel / std::pow ((float) h, o.harmonicFall) });
 
         const size_t start = chordSamples * (size_t) c;
         for (const auto& [frequency, amplitude] : partials)
