@@ -1,0 +1,255 @@
+// How the page comes up, and its side of the editor's messages. The page
+// learns at load whether it runs inside the plug-in (the web view's backend
+// object exists) or in a plain browser, builds itself, and inside the
+// plug-in sends "ready" as its very last step. The editor answers with
+// "init", which restores the page; from then on "tick" brings the play
+// status. A browser page keeps its state in local storage instead.
+
+import { newSeed } from './gen/rng.js';
+import { genAll } from './gen/genAll.js';
+import { judgeChordFor } from './gen/chordSources.js';
+import { takeToCap } from './gen/capture.js';
+import {
+  defaultState, defaultStatus, stateJson, lastSettingsJson, FIRST_SEED, STORE_KEY, CARDS,
+} from './state.js';
+import { browserStart, hasCards, mendCards } from './stateMend.js';
+import { settings, rSettings } from './settings.js';
+import { findBackend, makeBridge } from './bridge.js';
+import { makeSync } from './sync.js';
+import { syncData } from './syncData.js';
+import { cardPlay, chordCtx } from './cardPlay.js';
+import { restoreState, shortBuild, shortDir } from './restore.js';
+import { applyTick, tickTempo } from './status.js';
+import { applySkin, knownLook, sharedLooks } from './look.js';
+import { makeShell } from './shell.js';
+
+const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
+
+function readStore(win) {
+  try {
+    return win.localStorage.getItem(STORE_KEY);
+  } catch {
+    return null;
+  }
+}
+
+function writeStore(win, text) {
+  try {
+    win.localStorage.setItem(STORE_KEY, text);
+  } catch {
+    // Storage may be full or switched off; the page keeps working.
+  }
+}
+
+/** Boots the page in `win`; returns the page's parts for the later modules. */
+export function boot(win = window) {
+  const doc = win.document;
+  const root = doc.documentElement;
+
+  // 1. Page state and mode.
+  const bridge = makeBridge(findBackend(win));
+  const PLUGIN = bridge.plugin;
+  root.classList.toggle('plugin', PLUGIN);
+  const NB = defaultStatus();
+  let INST = false;
+  let lastOn = true;
+  let playing = false;
+  let takeGen = -1;
+  let loved = [];
+  const S = PLUGIN ? defaultState(true) : browserStart(readStore(win));
+
+  const shell = makeShell(doc, win);
+
+  /** Fills the open cards with new ideas; a tab whose idea maker is missing keeps empty cards. */
+  function fill(seed) {
+    try {
+      return genAll(seed, {
+        S,
+        settings: () => settings(S),
+        rSettings: () => rSettings(S, { inst: INST, sc: NB.sc }),
+        judgeChordFor: () => judgeChordFor(chordCtx(S)),
+      });
+    } catch (e) {
+      shell.msg(`<b>No new ideas on this tab yet.</b> ${String(e && e.message ? e.message : e)}`);
+      return null;
+    }
+  }
+
+  if (!hasCards(S)) {
+    S.slots = Array.from({ length: CARDS }, () => ({ g: null, locked: false }));
+    fill(FIRST_SEED);
+  } else S.slots = mendCards(S.slots);
+
+  const applyLook = () => {
+    S.skin = knownLook(S.skin, sharedLooks(win));
+    applySkin(S, doc, win);
+  };
+  applyLook();
+  if (win.matchMedia) {
+    const dark = win.matchMedia('(prefers-color-scheme: dark)');
+    if (dark && typeof dark.addEventListener === 'function') {
+      dark.addEventListener('change', () => {
+        if (S.skin === 'auto') applySkin(S, doc, win);
+      });
+    }
+  }
+
+  // 2. Sync and saving.
+  const sync = makeSync({
+    plugin: PLUGIN,
+    native: bridge.native,
+    syncData: () => syncData(S, S.slots.map((_, i) => cardPlay(i, S)), stateJson(S)),
+    lastText: () => lastSettingsJson(S, lastOn),
+  });
+
+  function persist() {
+    if (PLUGIN) sync.scheduleSync();
+    else writeStore(win, stateJson(S));
+  }
+
+  // 3. Cards and controls.
+  const handlers = {
+    onSelect(i) {
+      S.sel = i;
+      if (playing) S.playing = i;
+      shell.cardStates(S, NB);
+      persist();
+    },
+    onPlay(i) {
+      S.sel = i;
+      S.playing = i;
+      shell.cardStates(S, NB);
+      persist();
+    },
+  };
+
+  function buildSlots() {
+    shell.buildSlots(S, handlers);
+    shell.cardStates(S, NB);
+  }
+
+  /** Every control from S. */
+  function reboot() {
+    applyLook();
+    shell.tempoBox(S, PLUGIN);
+    buildSlots();
+    shell.position(NB);
+    shell.heldChord(NB);
+  }
+
+  const bpmBox = doc.getElementById('bpm');
+  const setBpm = (v) => {
+    const n = Math.floor(Number(v) + 0.5);
+    S.bpm = Number.isFinite(n) ? Math.min(180, Math.max(60, n)) : 122;
+    shell.tempoBox(S, PLUGIN);
+    persist();
+  };
+  if (bpmBox && !PLUGIN) bpmBox.addEventListener('change', () => setBpm(bpmBox.value));
+  for (const [id, step] of [['bpmUp', 1], ['bpmDn', -1]]) {
+    const b = doc.getElementById(id);
+    if (b) b.addEventListener('click', () => setBpm(S.bpm + step));
+  }
+
+  const remember = doc.getElementById('rememberLast');
+  if (remember) {
+    remember.addEventListener('click', () => {
+      lastOn = !lastOn;
+      shell.remember(lastOn);
+      sync.saveLast(true);
+      shell.toast(lastOn ? 'A new Tarovin starts with the settings you use now.'
+        : "A new Tarovin starts with Tarovin's own settings.");
+    });
+  }
+  shell.bindSettings();
+  if (PLUGIN) shell.releaseFocus();
+
+  // 4. Messages from the editor.
+  function onInit(m) {
+    INST = !!m.instrument;
+    root.classList.toggle('inst', INST);
+    shell.instrument(INST);
+    if (m.version !== undefined) {
+      const build = m.build === undefined ? '' : String(m.build);
+      shell.version(`${m.version} · ${shortBuild(build)}`, `${m.version}, built ${build}`);
+    }
+    const r = restoreState(S, m, { booted: sync.booted, lastOn, fill, newSeed });
+    lastOn = r.lastOn;
+    shell.remember(lastOn);
+    if (m.lovedDir !== undefined) {
+      const dir = doc.getElementById('lovedDir');
+      if (dir) dir.textContent = shortDir(m.lovedDir);
+    }
+    sync.boot();
+    sync.forgetLastSync();
+    reboot();
+    sync.scheduleSync();
+    bridge.native('lovedList');
+    shell.msg(READY_TEXT);
+  }
+
+  function onTick(m) {
+    const ch = applyTick(NB, m, win.performance.now(), playing);
+    if (ch.sig && shell.signature(NB.sig)) {
+      shell.toast(`Logic is in ${NB.sig}. Tarovin counts 4 beats to a bar, so its bars and Bar sync won't line up with Logic's yet.`);
+    }
+    shell.tickTempo(S, tickTempo(NB, m.bpmOk));
+    if (ch.endAudition) {
+      NB.audition = false;
+      bridge.native('audition', { on: false });
+    }
+    if (ch.running) playing = NB.running;
+    if (ch.cards || ch.running) shell.cardStates(S, NB);
+    if (ch.held) shell.heldChord(NB);
+    shell.position(NB);
+  }
+
+  function onCapture(m) {
+    const take = takeToCap(m);
+    if (!take.segs.length) return;
+    S.take = take;
+    if (take.done && take.gen !== takeGen) {
+      takeGen = take.gen;
+      persist();
+      if (S.src === 'live') {
+        shell.toast(`Captured ${take.segs.map((s) => s.name).join(' · ')}. Click Captured to write ideas over these chords.`);
+      }
+    }
+  }
+
+  const HANDLERS = {
+    init: onInit,
+    tick: onTick,
+    capture: onCapture,
+    toast: (m) => shell.toast(m.text),
+    loved: (m) => {
+      loved = Array.isArray(m.items) ? m.items.filter((x) => x && x.id !== undefined && x.g !== undefined) : [];
+    },
+    resized: () => {},
+  };
+
+  function onToUi(m) {
+    if (!m || typeof m !== 'object') return;
+    const handler = Object.prototype.hasOwnProperty.call(HANDLERS, m.type) ? HANDLERS[m.type] : null;
+    if (handler) handler(m);
+  }
+
+  // 5. Leaving: a pending sync and the last settings go out at once.
+  doc.addEventListener('visibilitychange', () => {
+    if (doc.visibilityState === 'hidden') sync.flushSync();
+  });
+  win.addEventListener('pagehide', () => sync.flushSync());
+
+  // 6. Boot steps proper.
+  reboot();
+  if (PLUGIN) {
+    bridge.listen('toUi', onToUi);
+    // Last: the editor answers "ready" with "init".
+    bridge.native('ready');
+  }
+
+  return {
+    S, NB, sync, persist, shell, bridge, reboot,
+    get INST() { return INST; },
+    get loved() { return loved; },
+  };
+}

@@ -1,0 +1,94 @@
+// A stand-in for the web view's backend object, installed before any page
+// script runs (page.addInitScript). Like the real one it carries every value
+// as JSON text in both directions. It also plays the host: it answers
+// "ready" with "init" and then sends "tick" every 33 ms, and it keeps the
+// page state of the last "sync" as the processor would.
+//
+// In the page, window.__fake holds the message log ({ dir, id, value, at }),
+// send(type, fields) to deliver a "toUi" message, and stopTicks().
+
+/** Runs inside the page: the function is serialised by playwright. */
+export function installFakeJuce(opts) {
+  const log = [];
+  const listeners = new Map();
+  let nextHandle = 1;
+  let ticker = null;
+  let uiJson = opts.init && typeof opts.init.ui === 'string' ? opts.init.ui : '';
+  const viaJson = (v) => JSON.parse(JSON.stringify(v === undefined ? null : v));
+
+  function deliver(id, value) {
+    const v = viaJson(value);
+    log.push({ dir: 'toUi', id, value: v, at: performance.now() });
+    const forId = listeners.get(id);
+    if (!forId) return;
+    for (const fn of Array.from(forId.values())) {
+      try {
+        fn(viaJson(v));
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  }
+
+  const send = (type, fields) => deliver('toUi', { ...(fields || {}), type });
+
+  function initMessage() {
+    return {
+      ui: uiJson, version: '1.1.2', build: 'Mar  4 2026 09:41:07', w: 1240, h: 800, presets: '[]', last: '',
+      lovedDir: '/Users/test/Music/Duskvane/Tarovin/Loved', instrument: true, sound: 0, volume: 0.8, listen: 1,
+      everyBeat: 0, scFix: '', scSpot: '', heard: '',
+      ...(opts.init || {}),
+      ...(uiJson ? { ui: uiJson } : {}),
+    };
+  }
+
+  function tickMessage() {
+    return {
+      tick: -1, sig: '4/4', running: false, host: false, bpm: 120, bpmOk: true, slot: 0, pending: -1, key: 0, now: true,
+      vl: 0, held: [], hb: -1,
+      sc: { connected: false, signal: false, root: -1, qual: 0, conf: 0, keyRoot: -1, keyMinor: false, keyConf: 0, onsets: 0,
+        groove: new Array(32).fill(0) },
+      ...(opts.tick || {}),
+    };
+  }
+
+  const backend = {
+    addEventListener(id, fn) {
+      const key = String(id);
+      if (!listeners.has(key)) listeners.set(key, new Map());
+      const n = nextHandle++;
+      listeners.get(key).set(n, fn);
+      return [key, n];
+    },
+    removeEventListener(handle) {
+      if (Array.isArray(handle) && listeners.has(handle[0])) listeners.get(handle[0]).delete(handle[1]);
+    },
+    emitEvent(id, value) {
+      const v = viaJson(value);
+      log.push({ dir: 'fromUi', id: String(id), value: v, at: performance.now() });
+      if (id !== 'fromUi' || !v || typeof v !== 'object') return;
+      if (v.type === 'sync' && v.data && typeof v.data.ui === 'string') uiJson = v.data.ui;
+      if (v.type === 'ready' && opts.answerReady !== false) {
+        // The editor answers on its message thread, after the page's script has returned.
+        setTimeout(() => {
+          send('init', initMessage());
+          if (opts.ticks !== false && ticker === null) ticker = setInterval(() => send('tick', tickMessage()), 33);
+        }, 0);
+      }
+    },
+  };
+
+  Object.defineProperty(window, '__JUCE__', {
+    value: Object.freeze({ backend: Object.freeze(backend), initialisationData: Object.freeze({}) }),
+    writable: false,
+    configurable: false,
+  });
+  window.__fake = {
+    log,
+    send,
+    stopTicks() {
+      clearInterval(ticker);
+      ticker = null;
+    },
+  };
+}

@@ -1,0 +1,151 @@
+// Journeys through the real page in Chromium: inside the plug-in (with the
+// fake backend playing the editor) and in a plain browser.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageHarness, openPage, commands, messages, shownCards, sleep, until } from './harness.mjs';
+
+let h;
+before(async () => {
+  h = await pageHarness();
+});
+after(async () => {
+  if (h) await h.close();
+});
+
+const SETTLE_MS = 250;
+
+async function bootedPlugin(host = {}) {
+  const p = await openPage(h, host);
+  await until(async () => (await commands(p.page, 'sync')).length > 0, 5000, 'the first "sync"');
+  await sleep(SETTLE_MS);
+  return p;
+}
+
+test('first open: only "ready" before "init", then eight named cards and exactly one "sync"', async () => {
+  const { page, context, errors } = await bootedPlugin({ init: { ui: '', last: '' } });
+  const log = await messages(page);
+  const initAt = log.findIndex((m) => m.dir === 'toUi' && m.value.type === 'init');
+  assert.ok(initAt > 0, 'init was delivered');
+  assert.deepEqual(log.slice(0, initAt).map((m) => m.value.type), ['ready']);
+
+  const cards = await shownCards(page);
+  assert.equal(cards.names.length, 8);
+  for (const name of cards.names) assert.match(name, /^\S+ \S+$/, 'every card shows its idea\'s name');
+  assert.equal(cards.sel, 0);
+
+  const syncs = await commands(page, 'sync');
+  assert.equal(syncs.length, 1);
+  const data = syncs[0].value.data;
+  assert.equal(data.mode, 'follow');
+  assert.equal(data.slots.length, 8);
+  for (const slot of data.slots) {
+    assert.ok(slot.ev.length > 0 && slot.ev.every((row) => row.length === 13));
+    assert.ok(slot.prog.length > 0 && slot.prog.every((row) => row.length === 4));
+  }
+  const ui = JSON.parse(data.ui);
+  assert.equal(ui.v, 1);
+  assert.ok(data.ui.includes('"f102":true'));
+  assert.deepEqual(ui.s.slots.map((c) => c.g.name), cards.names);
+
+  assert.equal((await commands(page, 'lovedList')).length, 1);
+  const cls = await page.evaluate(() => [...document.documentElement.classList]);
+  assert.ok(cls.includes('plugin') && cls.includes('inst'));
+  assert.equal(await page.title(), 'Tarovin Instrument');
+  assert.equal(await page.textContent('#ver'), '1.1.2 · Mar 4 09:41');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('project restore: a reopened window shows the same cards and selection', async () => {
+  const first = await bootedPlugin({ init: { ui: '', last: '' } });
+  await first.page.click('#slots .slot:nth-child(3)');
+  const synced = await until(async () => {
+    const s = await commands(first.page, 'sync');
+    return s.length === 2 && s[1];
+  }, 3000, 'the sync of the selection');
+  const before = await shownCards(first.page);
+  assert.equal(before.sel, 2);
+  await first.context.close();
+
+  const again = await bootedPlugin({ init: { ui: synced.value.data.ui, last: '' } });
+  assert.deepEqual(await shownCards(again.page), before);
+  const syncs = await commands(again.page, 'sync');
+  assert.equal(syncs.length, 1, 'the restored page syncs once');
+  assert.equal(JSON.parse(syncs[0].value.data.ui).s.sel, 2);
+  assert.deepEqual(again.errors, []);
+  await again.context.close();
+});
+
+test('two changes within 60 ms send one "sync"; an identical state sends none', async () => {
+  const { page, context } = await bootedPlugin();
+  await page.evaluate(() => {
+    const cards = document.querySelectorAll('#slots .slot');
+    cards[3].click();
+    cards[4].click();
+  });
+  await sleep(SETTLE_MS);
+  let syncs = await commands(page, 'sync');
+  assert.equal(syncs.length, 2);
+  assert.equal(JSON.parse(syncs[1].value.data.ui).s.sel, 4);
+
+  await page.evaluate(() => document.querySelectorAll('#slots .slot')[4].click());
+  await sleep(SETTLE_MS);
+  syncs = await commands(page, 'sync');
+  assert.equal(syncs.length, 2, 'nothing changed, nothing sent');
+  await context.close();
+});
+
+test('hiding the page sends the pending "sync" and "lastSettings" at once', async () => {
+  const { page, context } = await bootedPlugin();
+  const sent = await page.evaluate(() => {
+    const start = window.__fake.log.length;
+    document.querySelectorAll('#slots .slot')[6].click();
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return window.__fake.log.slice(start).filter((m) => m.dir === 'fromUi').map((m) => m.value);
+  });
+  assert.deepEqual(sent.map((m) => m.type), ['sync', 'lastSettings']);
+  assert.equal(JSON.parse(sent[0].data.ui).s.sel, 6);
+  const last = JSON.parse(sent[1].json);
+  assert.equal(last.v, 1);
+  assert.equal(last.on, true);
+  assert.equal(last.s.char, 'Pulse');
+  assert.equal(last.s.slots, undefined, 'cards never go into the last settings');
+  await sleep(SETTLE_MS);
+  assert.equal((await commands(page, 'sync')).length, 2, 'the flushed timer does not fire again');
+  await context.close();
+});
+
+test('browser mode boots from local storage and survives a reload', async () => {
+  const { page, context, errors } = await openPage(h, null);
+  const cls = await page.evaluate(() => document.documentElement.className);
+  assert.doesNotMatch(cls, /plugin/);
+  const first = await shownCards(page);
+  assert.equal(first.names.length, 8);
+  assert.ok(first.names.every((n) => n !== '—'));
+
+  await page.click('#slots .slot:nth-child(4)');
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('tarovin-proto-v2')));
+  assert.equal(stored.v, 1);
+  assert.equal(stored.s.sel, 3);
+  assert.equal(stored.s.src, 'prog');
+
+  await page.reload();
+  assert.deepEqual(await shownCards(page), { ...first, sel: 3 });
+
+  // A damaged store: cards in another order, a tempo of 0 and a prototype key.
+  const damaged = JSON.stringify({
+    v: 1,
+    s: { ...stored.s, slots: [...stored.s.slots].reverse(), bpm: 0, sel: 99 },
+  }).replace('{"v":1,"s":{', '{"v":1,"s":{"__proto__":{"polluted":true},');
+  await page.evaluate((t) => localStorage.setItem('tarovin-proto-v2', t), damaged);
+  await page.reload();
+  const shown = await shownCards(page);
+  assert.deepEqual(shown.names, [...first.names].reverse());
+  assert.equal(shown.sel, 7);
+  assert.equal(await page.inputValue('#bpm'), '60');
+  assert.equal(await page.evaluate(() => ({}).polluted), undefined);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
