@@ -132,7 +132,7 @@ void WebBrowserComponent::helperFrameReceived (const std::string& body)
             EvaluationResult result;
             result.ok = ok != 0;
             if (result.ok)
-                result.value = juce::JSON::parse (s);
+                result.value = juce::JSON::fromString (s);
             else
                 result.error = s;
             callback (result);

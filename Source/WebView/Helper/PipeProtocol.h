@@ -92,7 +92,8 @@ private:
     std::string bytes;
 };
 
-/** Reads the fields of one received frame; every read is bounds-checked. */
+/** Reads the fields of one received frame; every read is bounds-checked. It refers to
+    the caller's frame body, which must outlive it. */
 class FrameReader
 {
 public:

@@ -1,0 +1,235 @@
+// The web-view layer with the real helper under Xvfb: a test page of our own, served
+// from memory, echoes what it is sent.
+
+#include "GuiSupport.h"
+#include "WebView/WebBrowserComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr const char* testPage = R"HTML(<!doctype html><html><head><meta charset="utf-8">
+<script>window.bridgeBeforePageScripts = typeof window.__JUCE__ === 'object' && !!window.__JUCE__.backend;</script>
+<style>body{margin:0;background:#1f5f8b;color:#fff;font:28px sans-serif}input{font-size:28px;margin:20px}</style>
+<link rel="stylesheet" href="extra.css"></head><body>
+<h1>Bridge test</h1><p>Text to make the picture busy: 0123456789 abcdefghijklmnopqrstuvwxyz</p>
+<input id="field" autocomplete="off">
+<a id="out" href="https://example.com/">outside</a>
+<script>
+const b = window.__JUCE__.backend;
+b.addEventListener('echo', v => b.emitEvent('echoed', v));
+const h = b.addEventListener('dropped', v => b.emitEvent('echoed', 'must not arrive'));
+b.removeEventListener(h);
+b.emitEvent('fromUi', { type: 'ready', early: window.bridgeBeforePageScripts,
+                        css: getComputedStyle(document.body).borderTopStyle });
+</script></body></html>)HTML";
+
+webview::Resource textResource (const std::string& text, const char* mime)
+{
+    webview::Resource r;
+    r.data.resize (text.size());
+    std::memcpy (r.data.data(), text.data(), text.size());
+    r.mimeType = mime;
+    return r;
+}
+
+/** A window holding one web view on the test page, with everything the page emits recorded. */
+struct BridgeRig
+{
+    BridgeRig()
+    {
+        auto options = webview::Options {}
+                           .withNativeIntegrationEnabled()
+                           .withKeepPageLoadedWhenBrowserIsHidden()
+                           .withResourceProvider ([this] (const juce::String& path) -> std::optional<webview::Resource>
+                           {
+                               requested.add (path);
+                               if (path == "/")
+                                   return textResource (testPage, "text/html");
+                               if (path == "/extra.css")
+                                   return textResource ("body{border-top:3px dashed #fff}", "text/css");
+                               return std::nullopt;
+                           })
+                           .withEventListener ("fromUi", [this] (const juce::var& v) { fromUi.push_back (v); })
+                           .withEventListener ("echoed", [this] (const juce::var& v) { echoed.push_back (v); });
+
+        browser = std::make_unique<webview::WebBrowserComponent> (options);
+        browser->onPageLoaded = [this] (const juce::String& url) { loaded.add (url); };
+        browser->onNavigationRefused = [this] (const juce::String& url) { refused.add (url); };
+
+        window = std::make_unique<juce::DocumentWindow> ("web view test", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar (true);
+        window->setContentNonOwned (browser.get(), false);
+        window->setBounds (60, 60, 900, 640);
+        window->setVisible (true);
+        window->toFront (true);
+
+        browser->goToURL (webview::PageView::getResourceProviderRoot());
+    }
+
+    ~BridgeRig()
+    {
+        window = nullptr;
+        browser = nullptr;
+    }
+
+    bool waitForReady (int timeoutMs = 20000)
+    {
+        return guitest::pumpUntil ([this] { return ! fromUi.empty(); }, timeoutMs);
+    }
+
+    juce::var evaluate (const juce::String& script, int timeoutMs = 10000)
+    {
+        std::optional<webview::WebBrowserComponent::EvaluationResult> result;
+        browser->evaluateJavascript (script, [&] (const auto& r) { result = r; });
+        guitest::pumpUntil ([&] { return result.has_value(); }, timeoutMs);
+        if (! result.has_value() || ! result->ok)
+            return juce::var ("evaluation failed: " + (result ? result->error : juce::String ("timeout")));
+        return result->value;
+    }
+
+    std::unique_ptr<webview::WebBrowserComponent> browser;
+    std::unique_ptr<juce::DocumentWindow> window;
+    std::vector<juce::var> fromUi, echoed;
+    juce::StringArray loaded, refused, requested;
+};
+} // namespace
+
+TEST (WebViewGui, PageLoadsFromTheRootWithTheBridgeInPlaceFirst)
+{
+    BridgeRig rig;
+    ASSERT_FALSE (rig.browser->hasFailedToStart());
+    ASSERT_TRUE (rig.waitForReady());
+
+    EXPECT_EQ (rig.fromUi[0]["type"].toString(), "ready");
+    EXPECT_TRUE ((bool) rig.fromUi[0]["early"]);                  // before the page's first script
+    EXPECT_EQ (rig.fromUi[0]["css"].toString(), "dashed");        // the linked sheet came from the provider
+    EXPECT_TRUE (rig.requested.contains ("/") && rig.requested.contains ("/extra.css"));
+    guitest::pumpUntil ([&] { return ! rig.loaded.isEmpty(); }, 5000);
+    EXPECT_EQ (rig.loaded[0], "juce://juce.backend/");
+}
+
+TEST (WebViewGui, TextSurvivesBothWaysAndEventsKeepTheirOrder)
+{
+    BridgeRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+
+    const juce::StringArray nasty {
+        "quote \" and 'single' and back\\slash",
+        juce::String::fromUTF8 ("Grüße, naïve café — ♪ 和音 🎹"),
+        "</script><script>window.injected=1</script>",
+        juce::String::fromUTF8 ("line\u2028separator\u2029paragraph"),
+        "new\nline\ttab\r\x01 control",
+        "${not a template} `backtick`",
+    };
+
+    for (const auto& text : nasty)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("text", text);
+        rig.browser->emitEventIfBrowserIsVisible ("echo", juce::var (o));
+    }
+    for (int i = 0; i < 200; ++i)
+        rig.browser->emitEventIfBrowserIsVisible ("echo", i);
+
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.echoed.size() >= (size_t) nasty.size() + 200; }, 10000));
+    ASSERT_EQ (rig.echoed.size(), (size_t) nasty.size() + 200);
+    for (int i = 0; i < nasty.size(); ++i)
+        EXPECT_EQ (rig.echoed[(size_t) i]["text"].toString(), nasty[i]) << i;
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ ((int) rig.echoed[(size_t) nasty.size() + (size_t) i], i);
+
+    EXPECT_TRUE (rig.evaluate ("typeof window.injected").toString() == "undefined");
+}
+
+TEST (WebViewGui, TenMegabytePayloadRoundTrips)
+{
+    BridgeRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+
+    juce::String big;
+    {
+        juce::MemoryOutputStream text;
+        juce::Random random (7);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 10 * 1024 * 1024; ++i)
+            text.writeByte (alphabet[random.nextInt (64)]);
+        big = text.toString();
+    }
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("b64", big);
+    rig.browser->emitEventIfBrowserIsVisible ("echo", juce::var (o));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! rig.echoed.empty(); }, 60000));
+    EXPECT_EQ (rig.echoed[0]["b64"].toString().length(), big.length());
+    EXPECT_TRUE (rig.echoed[0]["b64"].toString() == big);
+}
+
+TEST (WebViewGui, HiddenViewDropsEventsInsteadOfQueueing)
+{
+    BridgeRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+
+    rig.browser->setVisible (false);
+    rig.browser->emitEventIfBrowserIsVisible ("echo", "while hidden");
+    rig.browser->setVisible (true);
+    rig.browser->emitEventIfBrowserIsVisible ("echo", "shown");
+
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! rig.echoed.empty(); }, 10000));
+    guitest::pump (300);
+    ASSERT_EQ (rig.echoed.size(), 1u);
+    EXPECT_EQ (rig.echoed[0].toString(), "shown");
+}
+
+TEST (WebViewGui, NavigationStaysLockedToThePageRoot)
+{
+    BridgeRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+
+    rig.browser->goToURL ("file:///etc/passwd");
+    EXPECT_TRUE (rig.refused.contains ("file:///etc/passwd"));
+
+    rig.evaluate ("location.href = 'https://example.com/'; 1");
+    rig.evaluate ("location.href = 'juce://juce.backend.example/'; 1");
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.refused.size() >= 3; }, 5000));
+    guitest::pump (300);
+    EXPECT_EQ (rig.evaluate ("location.href").toString(), "juce://juce.backend/");
+    EXPECT_EQ (rig.fromUi.size(), 1u); // the page never reloaded
+}
+
+TEST (WebViewGui, KeyboardReachesAFieldAndThePageIsDrawn)
+{
+    BridgeRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+    guitest::pump (500);
+
+    const auto area = rig.browser->getScreenBounds();
+    EXPECT_GT (guitest::distinctColoursOnScreen (area), 8);
+
+    // Click into the field the way a user would; focus travels into the page by XEmbed.
+    const auto field = rig.evaluate ("(function(){const r=document.getElementById('field').getBoundingClientRect();"
+                                     "return [r.left + 10, r.top + r.height / 2];})()");
+    ASSERT_TRUE (field.isArray()) << field.toString();
+    const auto x = area.getX() + (int) field[0], y = area.getY() + (int) field[1];
+    ASSERT_TRUE (guitest::run ({ "xdotool", "mousemove", juce::String (x), juce::String (y), "click", "1" }));
+    guitest::pump (400);
+    ASSERT_TRUE (guitest::run ({ "xdotool", "type", "--delay", "30", "Tarovin 42" }));
+
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.evaluate ("document.getElementById('field').value").toString() == "Tarovin 42"; }, 5000))
+        << rig.evaluate ("document.getElementById('field').value").toString();
+}
+
+TEST (WebViewGui, HelperAndItsChildrenEndWithTheComponent)
+{
+    std::vector<int> processes;
+    {
+        BridgeRig rig;
+        ASSERT_TRUE (rig.waitForReady());
+        const auto helper = rig.browser->getHelperProcessId();
+        ASSERT_GT (helper, 0);
+        processes = guitest::childProcesses (helper);
+        processes.push_back (helper);
+        EXPECT_GE (processes.size(), 2u); // WebKit's own processes run below the helper
+    }
+    EXPECT_TRUE (guitest::allGone (processes, 5000));
+}

@@ -1,0 +1,94 @@
+// The plug-in's own editor, created by the processor as a host does, in a window under
+// Xvfb: the embedded page loads, shakes hands and carries the editor's messages.
+
+#include "EditorWindowRig.h"
+#include "GuiSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::var toast (const juce::String& text)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("text", text);
+    return o;
+}
+} // namespace
+
+TEST (EditorGui, EmbeddedPageShakesHandsAndCarriesMessages)
+{
+    EditorWindowRig rig;
+    ASSERT_NE (rig.browser(), nullptr);
+    ASSERT_TRUE (rig.waitForReady()) << "the page never sent \"ready\"";
+
+    EXPECT_EQ (rig.evaluate ("location.href").toString(), "juce://juce.backend/");
+    // The page's own "toUi" listener took the "init" that answered "ready".
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.evaluate ("document.getElementById('log').textContent.includes('init')"); }, 5000));
+
+    rig.evaluate ("window.toasts = []; window.__JUCE__.backend.addEventListener('toUi', m => { if (m.type === 'toast') toasts.push(m.text); }); 1");
+
+    const auto text = juce::String::fromUTF8 ("Saved \"Nächte – 夜\" to ~/Music/it's </script>\u2028here.mid");
+    rig.editor->send ("toast", toast (text).getDynamicObject());
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return (int) rig.evaluate ("toasts.length") == 1; }, 5000));
+    EXPECT_EQ (rig.evaluate ("toasts[0]").toString(), text);
+
+    // Ten megabytes out to the page as one message, and back as the page's answer.
+    juce::String big = juce::String::repeatedString ("QmFzZTY0IHRleHQgb2YgYSBmaWxl", 10 * 1024 * 1024 / 28);
+    rig.editor->send ("toast", toast (big).getDynamicObject());
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return (int) rig.evaluate ("toasts.length") == 2; }, 60000));
+    EXPECT_TRUE (rig.evaluate ("toasts[1]", 60000).toString() == big);
+}
+
+TEST (EditorGui, TypingReachesAFieldInThePageAndTheWindowIsDrawn)
+{
+    EditorWindowRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+    guitest::pump (500);
+
+    const auto area = rig.browser()->getScreenBounds();
+    EXPECT_EQ (area.getWidth(), 1240);
+    EXPECT_GT (guitest::distinctColoursOnScreen (area), 8) << "the window looks blank";
+
+    const auto at = rig.evaluate ("(function(){const f=document.createElement('input');f.id='probe';"
+                                  "f.style.cssText='position:fixed;left:40px;top:40px;width:300px;height:40px;z-index:99';"
+                                  "document.body.appendChild(f);return [60, 60];})()");
+    ASSERT_TRUE (at.isArray());
+    ASSERT_TRUE (guitest::run ({ "xdotool", "mousemove", juce::String (area.getX() + 60), juce::String (area.getY() + 60), "click", "1" }));
+    guitest::pump (400);
+    ASSERT_TRUE (guitest::run ({ "xdotool", "type", "--delay", "30", "Am7 chords" }));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return rig.evaluate ("document.getElementById('probe').value").toString() == "Am7 chords"; }, 5000))
+        << rig.evaluate ("document.getElementById('probe').value").toString();
+}
+
+TEST (EditorGui, ClosingTheWindowLeavesNoHelperBehind)
+{
+    std::vector<int> processes;
+    {
+        EditorWindowRig rig;
+        ASSERT_TRUE (rig.waitForReady());
+        const int helper = rig.browser()->getHelperProcessId();
+        processes = guitest::childProcesses (helper);
+        processes.push_back (helper);
+    }
+    EXPECT_TRUE (guitest::allGone (processes, 5000));
+}
+
+TEST (EditorGui, ACrashedHostLeavesNoHelperBehind)
+{
+    // Another copy of this program opens the editor, reports the helper's processes and
+    // kills itself with SIGKILL, which no cleanup code survives.
+    juce::ChildProcess host;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    ASSERT_TRUE (host.start ({ self, "--crash-after-ready" }, juce::ChildProcess::wantStdOut));
+    const auto report = host.readAllProcessOutput();
+    host.waitForProcessToFinish (5000);
+
+    const auto line = juce::StringArray::fromLines (report).joinIntoString (" ").fromFirstOccurrenceOf ("helper-processes:", false, false);
+    std::vector<int> processes;
+    for (const auto& token : juce::StringArray::fromTokens (line, " ", ""))
+        if (token.getIntValue() > 0)
+            processes.push_back (token.getIntValue());
+    ASSERT_FALSE (processes.empty()) << report;
+    EXPECT_TRUE (guitest::allGone (processes, 5000));
+}
