@@ -1,1 +1,205 @@
+#include "ListenerTestSupport.h"
+
 #include <gtest/gtest.h>
+
+using namespace listentest;
+
+namespace
+{
+/** Both beats of half bar `half` hold the same chroma. */
+listen::Reading readWholeHalf (listen::Listener& listener, int64_t half, const std::array<float, 12>& chroma)
+{
+    const auto m = magnitudesForChroma (chroma);
+    analyseBeat (listener, 2 * half, m);
+    analyseBeat (listener, 2 * half + 1, m);
+    return listener.readHalf (half, -1);
+}
+} // namespace
+
+TEST (ListenerScore, TemplatesKeyBonusAndBass)
+{
+    const auto c = chromaOf ({ 0, 4, 7 });
+    listen::KeyMask cMajor;
+    for (int p : { 0, 2, 4, 5, 7, 9, 11 })
+        cMajor.in[p] = true;
+    listen::KeyMask fSharpMajor;
+    for (int p : { 6, 8, 10, 11, 1, 3, 5 })
+        fSharpMajor.in[p] = true;
+
+    const float plain = listen::score (c.data(), 0, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ (plain, 1.0f);
+    EXPECT_NEAR (listen::score (c.data(), 0, 0, &cMajor, nullptr) - plain, 0.04f, 1e-6f);
+    EXPECT_FLOAT_EQ (listen::score (c.data(), 0, 0, &fSharpMajor, nullptr), plain);
+
+    float bass[12] = {};
+    bass[0] = 2.0f;
+    bass[7] = 2.0f;
+    EXPECT_NEAR (listen::score (c.data(), 0, 0, nullptr, bass) - plain, 0.06f, 1e-6f);
+
+    // Outside notes cost 0.55 each, relative to the whole.
+    const auto cWithF = chromaOf ({ 0, 4, 7, 5 });
+    EXPECT_FLOAT_EQ (listen::score (cWithF.data(), 0, 0, nullptr, nullptr), (3.0f - 0.55f) / 4.0f);
+
+    const std::array<float, 12> silence {};
+    EXPECT_EQ (listen::score (silence.data(), 0, 0, nullptr, nullptr), listen::impossible);
+    EXPECT_EQ (listen::score (c.data(), 12, 0, nullptr, nullptr), listen::impossible);
+    EXPECT_EQ (listen::score (c.data(), 0, 8, nullptr, nullptr), listen::impossible);
+}
+
+TEST (ListenerScore, SeventhTemplatesNeedAStrongEnoughSeventhAndRoot)
+{
+    const struct
+    {
+        float seventh, root;
+        bool possible;
+    } cases[] = {
+        { 0.33f, 1.0f, true },   // just above 0.32 of the mean of the other three
+        { 0.31f, 1.0f, false },  // just below: the seventh is too weak
+        { 1.0f, 0.55f, false },  // root below 0.6 of the mean of the others
+        { 1.0f, 0.65f, true },
+    };
+    for (const auto& k : cases)
+    {
+        std::array<float, 12> x {};
+        x[0] = k.root;
+        x[4] = 1.0f;
+        x[7] = 1.0f;
+        x[10] = k.seventh;
+        const bool possible = listen::score (x.data(), 0, 2, nullptr, nullptr) > -1e8f;
+        EXPECT_EQ (possible, k.possible) << "seventh " << k.seventh << ", root " << k.root;
+    }
+}
+
+TEST (ListenerDecisions, ChordsOfAWholeHalfBar)
+{
+    const struct
+    {
+        const char* label;
+        std::array<float, 12> chroma;
+        int root, quality;
+    } cases[] = {
+        { "C", chromaOf ({ 0, 4, 7 }), 0, 0 },
+        { "Am", chromaOf ({ 9, 0, 4 }), 9, 1 },
+        { "C7", chromaOf ({ 0, 4, 7, 10 }), 0, 2 },
+        { "Cmaj7", chromaOf ({ 0, 4, 7, 11 }), 0, 3 },
+        { "Dm7", chromaOf ({ 2, 5, 9, 0 }), 2, 4 },
+        { "Csus4 reads major", chromaOf ({ 0, 5, 7 }), 0, 0 },
+        { "Cdim reads minor", chromaOf ({ 0, 3, 6 }), 0, 1 },
+        { "C5 reads major", chromaOf ({ 0, 7 }), 0, 0 },
+        { "C7 with a weak B-flat reads C", [] {
+              auto x = chromaOf ({ 0, 4, 7 });
+              x[10] = 0.3f;
+              return x;
+          }(),
+          0, 0 },
+    };
+
+    for (const auto& k : cases)
+    {
+        auto listener = makeListener (48000.0);
+        const auto reading = readWholeHalf (*listener, 0, k.chroma);
+        EXPECT_EQ (reading.root, k.root) << k.label;
+        EXPECT_EQ (reading.quality, k.quality) << k.label;
+        EXPECT_EQ (listener->halfSlot (0).reading.root, k.root) << k.label;
+    }
+}
+
+TEST (ListenerDecisions, ACMajorTriadIsReadWithHighConfidenceAndItsNotes)
+{
+    auto listener = makeListener (48000.0);
+    const auto reading = readWholeHalf (*listener, 0, chromaOf ({ 0, 4, 7 }));
+    EXPECT_EQ (reading.root, 0);
+    EXPECT_EQ (reading.quality, 0);
+    EXPECT_GT (reading.confidence, 0.95f);
+    EXPECT_EQ (reading.count, 3);
+    EXPECT_EQ (reading.notes[0], 48);
+    EXPECT_EQ (reading.notes[1], 52);
+    EXPECT_EQ (reading.notes[2], 55);
+
+    const auto seventh = listen::readingOfId (9 * 5 + 4); // Am7
+    EXPECT_EQ (seventh.count, 4);
+    EXPECT_EQ (seventh.notes[0], 57);
+    EXPECT_EQ (seventh.notes[1], 60);
+    EXPECT_EQ (seventh.notes[2], 64);
+    EXPECT_EQ (seventh.notes[3], 67);
+    EXPECT_EQ (listen::readingOfId (60).count, 0);
+    EXPECT_EQ (listen::readingOfId (-1).root, -1);
+}
+
+TEST (ListenerDecisions, ANearTieKeepsThePreviousHalfBarsChord)
+{
+    // C scores 0.012 above A minor: within the 0.02 that keeps the previous choice.
+    std::array<float, 12> nearTie {};
+    nearTie[0] = 1.0f;
+    nearTie[4] = 1.0f;
+    nearTie[7] = 0.3f;
+    nearTie[9] = 0.28f;
+
+    const struct
+    {
+        const char* label;
+        std::array<float, 12> before;
+        int root;
+    } cases[] = {
+        { "after A minor", chromaOf ({ 9, 0, 4 }), 9 },
+        { "after F# major", chromaOf ({ 6, 10, 1 }), 0 },
+    };
+    for (const auto& k : cases)
+    {
+        auto listener = makeListener (48000.0);
+        readWholeHalf (*listener, 0, k.before);
+        const auto reading = readWholeHalf (*listener, 1, nearTie);
+        EXPECT_EQ (reading.root, k.root) << k.label;
+    }
+}
+
+TEST (ListenerDecisions, EveryBeatLetsAClearBeatChangeTheChord)
+{
+    // Beat 0: C major. Beat 1: A minor over a ringing G. The half reads C.
+    std::array<float, 12> beatTwo {};
+    beatTwo[9] = 0.6f;
+    beatTwo[0] = 0.6f;
+    beatTwo[4] = 0.6f;
+    beatTwo[7] = 0.3f;
+
+    for (bool everyBeat : { false, true })
+    {
+        auto listener = makeListener (48000.0);
+        listener->setEveryBeat (everyBeat);
+        analyseBeat (*listener, 0, magnitudesForChroma (chromaOf ({ 0, 4, 7 })));
+        analyseBeat (*listener, 1, magnitudesForChroma (beatTwo));
+
+        const auto first = listener->readHalf (0, 0);
+        EXPECT_EQ (first.root, 0) << everyBeat;
+
+        const auto second = listener->readHalf (0, 1);
+        EXPECT_EQ (second.root, everyBeat ? 9 : 0) << everyBeat;
+        EXPECT_EQ (second.quality, everyBeat ? 1 : 0) << everyBeat;
+        // The half keeps its first beat's reading for later lookups.
+        EXPECT_EQ (listener->halfSlot (0).reading.root, 0) << everyBeat;
+    }
+}
+
+TEST (ListenerDecisions, QuietOrThinEvidenceDecidesNothing)
+{
+    auto listener = makeListener (48000.0);
+    readWholeHalf (*listener, 0, chromaOf ({ 0, 4, 7 }, 1.0f));
+    // A twentieth of the loudest half so far is below 0.08 of the peak.
+    const auto quiet = readWholeHalf (*listener, 1, chromaOf ({ 9, 0, 4 }, 0.05f));
+    EXPECT_EQ (quiet.root, -1);
+    EXPECT_EQ (listener->readHalf (5, -1).root, -1); // no records at all
+}
+
+TEST (ListenerDecisions, ThePeakDecaysWithAnalysedFramesNotWithCalls)
+{
+    auto listener = makeListener (48000.0);
+    readWholeHalf (*listener, 0, chromaOf ({ 0, 4, 7 }));
+    const float peak = listener->getPeak();
+    for (int i = 0; i < 1000; ++i)
+        listener->readHalf (0, 0);
+    EXPECT_FLOAT_EQ (listener->getPeak(), peak);
+
+    const std::array<float, 60> nothing {};
+    listener->analyseFrame (40.0, false, nothing.data());
+    EXPECT_FLOAT_EQ (listener->getPeak(), peak * 0.999f);
+}
