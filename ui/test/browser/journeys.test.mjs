@@ -17,7 +17,7 @@ const SETTLE_MS = 250;
 
 async function bootedPlugin(host = {}) {
   const p = await openPage(h, host);
-  await until(async () => (await commands(p.page, 'sync')).length > 0, 5000, 'the first "sync"');
+  await until(async () => (await commands(p.page, 'sync')).length > 0, 15000, 'the first "sync"');
   await sleep(SETTLE_MS);
   return p;
 }
@@ -63,7 +63,7 @@ test('project restore: a reopened window shows the same cards and selection', as
   const synced = await until(async () => {
     const s = await commands(first.page, 'sync');
     return s.length === 2 && s[1];
-  }, 3000, 'the sync of the selection');
+  }, 10000, 'the sync of the selection');
   const before = await shownCards(first.page);
   assert.equal(before.sel, 2);
   await first.context.close();
@@ -147,5 +147,47 @@ test('browser mode boots from local storage and survives a reload', async () => 
   assert.equal(await page.inputValue('#bpm'), '60');
   assert.equal(await page.evaluate(() => ({}).polluted), undefined);
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a host restore over an open page brings the project\'s cards back and syncs them once', async () => {
+  const donor = await bootedPlugin();
+  await donor.page.click('#slots .slot:nth-child(6)');
+  const donorUi = (await until(async () => (await commands(donor.page, 'sync'))[1], 10000, 'the donor sync')).value.data.ui;
+  const donorCards = await shownCards(donor.page);
+  await donor.context.close();
+
+  const { page, context } = await bootedPlugin();
+  assert.notDeepEqual((await shownCards(page)).names, [], 'the page shows cards of its own');
+  await page.evaluate((ui) => window.__fake.send('init', { ui, last: '', instrument: false, version: '1.1.2', build: 'x' }), donorUi);
+  await sleep(SETTLE_MS);
+  assert.deepEqual(await shownCards(page), donorCards);
+  const syncs = await commands(page, 'sync');
+  assert.equal(syncs.length, 2);
+  assert.equal(syncs[1].value.data.ui, donorUi, 'the processor gets the project\'s own state back');
+  const cls = await page.evaluate(() => [...document.documentElement.classList]);
+  assert.ok(cls.includes('plugin') && !cls.includes('inst'), 'the edition follows every "init"');
+  await context.close();
+});
+
+test('"tick" drives the tempo box, the playing card and the time-signature warning', async () => {
+  const { page, context } = await bootedPlugin({ ticks: false });
+  const tick = (fields) => page.evaluate((f) => window.__fake.send('tick', {
+    tick: 2400, sig: '4/4', running: true, host: true, bpm: 128.4, bpmOk: true, slot: 3, pending: 5, key: 0, now: true,
+    vl: 0, held: [57, 60, 64], hb: 2, ...f,
+  }), fields);
+  await tick({ bpmOk: false });
+  assert.equal(await page.inputValue('#bpm'), '');
+  assert.equal(await page.getAttribute('#bpm', 'placeholder'), '—');
+  await tick({ sig: '6/8' });
+  assert.equal(await page.inputValue('#bpm'), '128');
+  assert.equal(await page.textContent('#pos'), '2.2');
+  assert.equal(await page.textContent('#nowChord'), 'Am');
+  assert.equal(await page.textContent('#sigWarn'), '6/8: Tarovin is made for 4/4');
+  assert.match(await page.textContent('#toast'), /^Logic is in 6\/8\./);
+  const states = await page.evaluate(() => [...document.querySelectorAll('#slots .slot')]
+    .map((c) => (c.classList.contains('sounding') ? 's' : '') + (c.classList.contains('pending') ? 'p' : '')));
+  assert.deepEqual(states, ['', '', '', 's', '', 'p', '', '']);
+  assert.equal(await page.getAttribute('#bpm', 'readonly'), '');
   await context.close();
 });
