@@ -41,6 +41,23 @@ function writeStore(win, text) {
   }
 }
 
+/**
+ * The update module, when the page has it: the version it gets is the first
+ * word of the version label, still the page's own text because "init" has
+ * not come yet.
+ */
+function startUpdates(win, doc) {
+  const dvx = win.DuskvaneUpdate;
+  if (!dvx || typeof dvx.init !== 'function') return;
+  const label = doc.getElementById('ver');
+  const version = (label ? label.textContent : '').trim().split(/\s+/)[0] || '';
+  try {
+    dvx.init({ logo: '#dvxLogo', name: 'Tarovin', version, checkButton: '#dvxCheck' });
+  } catch {
+    // The page works without update checks.
+  }
+}
+
 /** Boots the page in `win`; returns the page's parts for the later modules. */
 export function boot(win = window) {
   const doc = win.document;
@@ -241,6 +258,7 @@ export function boot(win = window) {
 
   // 6. Boot steps proper.
   reboot();
+  if (PLUGIN) startUpdates(win, doc);
   if (PLUGIN) {
     bridge.listen('toUi', onToUi);
     // Last: the editor answers "ready" with "init".

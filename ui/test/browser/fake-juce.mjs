@@ -5,7 +5,8 @@
 // page state of the last "sync" as the processor would.
 //
 // In the page, window.__fake holds the message log ({ dir, id, value, at }),
-// send(type, fields) to deliver a "toUi" message, and stopTicks().
+// send(type, fields) to deliver a "toUi" message, and stopTicks(). With
+// `updateModule` it also stands in for the update module and logs its start.
 
 /** Runs inside the page: the function is serialised by playwright. */
 export function installFakeJuce(opts) {
@@ -83,6 +84,14 @@ export function installFakeJuce(opts) {
     writable: false,
     configurable: false,
   });
+  if (opts.updateModule) {
+    // Stands in for the shared update module, to see how the page starts it.
+    window.DuskvaneUpdate = {
+      init(o) {
+        log.push({ dir: 'page', id: 'DuskvaneUpdate.init', value: viaJson(o), at: performance.now() });
+      },
+    };
+  }
   window.__fake = {
     log,
     send,

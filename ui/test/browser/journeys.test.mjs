@@ -23,11 +23,14 @@ async function bootedPlugin(host = {}) {
 }
 
 test('first open: only "ready" before "init", then eight named cards and exactly one "sync"', async () => {
-  const { page, context, errors } = await bootedPlugin({ init: { ui: '', last: '' } });
+  const { page, context, errors } = await bootedPlugin({ init: { ui: '', last: '' }, updateModule: true });
   const log = await messages(page);
   const initAt = log.findIndex((m) => m.dir === 'toUi' && m.value.type === 'init');
   assert.ok(initAt > 0, 'init was delivered');
-  assert.deepEqual(log.slice(0, initAt).map((m) => m.value.type), ['ready']);
+  assert.deepEqual(log.slice(0, initAt).filter((m) => m.dir === 'fromUi').map((m) => m.value.type), ['ready']);
+  const dvx = log.findIndex((m) => m.id === 'DuskvaneUpdate.init');
+  assert.ok(dvx >= 0 && dvx < initAt, 'the update module starts before "ready"');
+  assert.deepEqual(log[dvx].value, { logo: '#dvxLogo', name: 'Tarovin', version: '1.1.2', checkButton: '#dvxCheck' });
 
   const cards = await shownCards(page);
   assert.equal(cards.names.length, 8);
