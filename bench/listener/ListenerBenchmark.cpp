@@ -1,0 +1,275 @@
+// Cost of the side-chain listener at 48 kHz, and its chords and key side by side with
+// essentia.js (HPCP + ChordsDetection, Key) on the same rendered audio.
+
+#include "ListenerTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#if defined(__SSE__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+using namespace listentest;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+using Clock = std::chrono::steady_clock;
+
+/** The block runs with denormals flushed, as the processor's block does. */
+void flushDenormals()
+{
+#if defined(__SSE__)
+    _MM_SET_FLUSH_ZERO_MODE (_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE (_MM_DENORMALS_ZERO_ON);
+#endif
+}
+
+const std::vector<float>& benchAudio()
+{
+    static const std::vector<float> audio = [] {
+        ChordAudioOptions options;
+        options.chordCount = 16;
+        options.noiseLevel = 0.005f;
+        return renderChords (eightChords(), options);
+    }();
+    return audio;
+}
+
+/** One block as the processor runs it: feed, then the chord source step. */
+listen::Listener::PlayedChord runBlock (listen::Listener& listener, const listen::SharedFields& shared,
+                                        const float* samples, int n, double beats)
+{
+    const float* channels[2] = { samples, samples };
+    listen::Listener::Block block;
+    block.channels = channels;
+    block.numChannels = 2;
+    block.numSamples = n;
+    block.connected = true;
+    block.hasPosition = true;
+    block.positionBeats = beats;
+    listener.feed (block, shared);
+    listen::Listener::PlayPosition at;
+    at.known = true;
+    at.tick = beats * 480.0 - 960.0;
+    return listener.chordSource (at, shared);
+}
+
+void BM_ListenerPerSecondOfAudio (benchmark::State& state)
+{
+    flushDenormals();
+    auto listener = makeListener (rate);
+    FakeProcessorFields fields;
+    const auto shared = fields.shared();
+    const auto& audio = benchAudio();
+    const size_t second = (size_t) rate;
+    size_t pos = 0;
+    double worstSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        for (size_t done = 0; done < second; done += blockSize)
+        {
+            if (pos + blockSize > audio.size())
+                pos = 0;
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize (
+                runBlock (*listener, shared, audio.data() + pos, blockSize, (double) pos / rate * 2.0));
+            worstSeconds = std::max (worstSeconds, std::chrono::duration<double> (Clock::now() - start).count());
+            pos += blockSize;
+        }
+    }
+
+    const double blockSeconds = blockSize / rate;
+    state.counters["cpu_share"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_block_us"] = worstSeconds * 1e6;
+    state.counters["worst_block_share"] = worstSeconds / blockSeconds;
+}
+BENCHMARK (BM_ListenerPerSecondOfAudio)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+
+/** The block that takes a frame, measures all 60 bands and analyses it: a whole frame at once. */
+void BM_ListenerWholeFrameInOneBlock (benchmark::State& state)
+{
+    flushDenormals();
+    auto listener = makeListener (rate);
+    FakeProcessorFields fields;
+    const auto shared = fields.shared();
+    const auto& audio = benchAudio();
+    const size_t warm = (size_t) (4 * rate);
+    for (size_t pos = 0; pos < warm; pos += blockSize)
+        runBlock (*listener, shared, audio.data() + pos, blockSize, (double) pos / rate * 2.0);
+
+    // 2048 samples at 48 kHz are 512 decimated: every such block holds one frame and all its bands.
+    size_t pos = warm;
+    for (auto _ : state)
+    {
+        if (pos + 2048 > audio.size())
+            pos = warm;
+        benchmark::DoNotOptimize (runBlock (*listener, shared, audio.data() + pos, 2048, (double) pos / rate * 2.0));
+        pos += 2048;
+    }
+    state.counters["share_of_512_block"] = benchmark::Counter ((double) state.iterations() * blockSize / rate,
+                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_ListenerWholeFrameInOneBlock)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+// Side by side with essentia.js.
+
+const char* const rootNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+std::string triadLabel (int id)
+{
+    if (id < 0)
+        return "";
+    const int quality = id % 5;
+    return std::string (rootNames[id / 5]) + (quality == 1 || quality == 4 ? "m" : "");
+}
+
+struct OurResult
+{
+    int exact = 0, triads = 0, count = 0;
+    double seconds = 0.0;
+    std::string key;
+};
+
+OurResult runOurs (const std::vector<float>& audio, int chords)
+{
+    flushDenormals();
+    auto listener = makeListener (rate);
+    FakeProcessorFields fields;
+    const auto shared = fields.shared();
+    const auto start = Clock::now();
+    for (size_t pos = 0; pos < audio.size(); pos += blockSize)
+    {
+        const int n = (int) std::min<size_t> (blockSize, audio.size() - pos);
+        runBlock (*listener, shared, audio.data() + pos, n, (double) pos / rate * 2.0);
+    }
+    OurResult result;
+    result.seconds = std::chrono::duration<double> (Clock::now() - start).count();
+
+    // The last chord is never reached by the play position (it lags by one second).
+    result.count = chords - 1;
+    for (int h = 0; h < result.count; ++h)
+    {
+        const int want = eightChords()[(size_t) h % 8].expectedId;
+        const int got = fields.heard[(size_t) h].load();
+        result.exact += got == want ? 1 : 0;
+        result.triads += triadLabel (got) == triadLabel (want) ? 1 : 0;
+    }
+    const auto& key = listener->key();
+    result.key = key.keyRoot < 0 ? "none" : std::string (rootNames[key.keyRoot]) + (key.keyMinor ? " minor" : " major");
+    return result;
+}
+
+std::string jsonField (const std::string& json, const std::string& name)
+{
+    const auto at = json.find ("\"" + name + "\":");
+    if (at == std::string::npos)
+        return "";
+    auto from = at + name.size() + 3;
+    if (json[from] == '"')
+        return json.substr (from + 1, json.find ('"', from + 1) - from - 1);
+    return json.substr (from, json.find_first_of (",}", from) - from);
+}
+
+void compareWithEssentia()
+{
+    const std::string here = LISTENER_BENCH_DIR;
+    const bool haveEssentia = std::ifstream (here + "/node_modules/essentia.js/package.json").good()
+                              && std::system ("node --version > /dev/null 2>&1") == 0;
+    if (! haveEssentia)
+        std::printf ("\nessentia.js is not installed (run npm ci in %s): our figures alone.\n", here.c_str());
+
+    const struct
+    {
+        const char* label;
+        float harmonicFall, bassLevel;
+    } timbres[] = {
+        { "harmonics 1/h^1.5, soft bass", 1.5f, 0.04f },
+        { "harmonics 1/h, soft bass", 1.0f, 0.04f },
+        { "harmonics 1/h, loud bass", 1.0f, 0.1f },
+    };
+    constexpr int chords = 24;
+
+    std::printf ("\nC Am F G Dm7 G7 Cmaj7 Csus4, one chord per half bar at 120 bpm, %d chords, 48 kHz\n", chords);
+    std::printf ("%-32s %-22s %-22s %-14s %-14s %s\n", "audio", "ours exact / triad", "essentia.js triad", "ours key",
+                 "essentia key", "speed ratio");
+
+    for (const auto& timbre : timbres)
+    {
+        ChordAudioOptions options;
+        options.chordCount = chords;
+        options.harmonicFall = timbre.harmonicFall;
+        options.bassLevel = timbre.bassLevel;
+        options.noiseLevel = 0.005f;
+        const auto audio = renderChords (eightChords(), options);
+        const auto ours = runOurs (audio, chords);
+
+        char ourText[64];
+        std::snprintf (ourText, sizeof ourText, "%d/%d  %d/%d", ours.exact, ours.count, ours.triads, ours.count);
+
+        std::string theirText = "-", theirKey = "-", ratioText = "-";
+        if (haveEssentia)
+        {
+            const std::string file = "/tmp/tarovin-listener-bench.f32";
+            std::ofstream (file, std::ios::binary)
+                .write (reinterpret_cast<const char*> (audio.data()), (std::streamsize) (audio.size() * sizeof (float)));
+            std::string truth;
+            for (int c = 0; c < ours.count; ++c)
+                truth += (c ? "," : "") + triadLabel (eightChords()[(size_t) c % 8].expectedId);
+
+            const std::string command = "cd '" + here + "' && node essentia-chords.mjs " + file + " 48000 1 " + truth;
+            std::string json;
+            if (FILE* pipe = popen (command.c_str(), "r"))
+            {
+                char buffer[4096];
+                while (std::fgets (buffer, sizeof buffer, pipe) != nullptr)
+                    json += buffer;
+                pclose (pipe);
+            }
+            const auto correct = jsonField (json, "correct");
+            const auto seconds = jsonField (json, "seconds");
+            if (! correct.empty() && ! seconds.empty())
+            {
+                theirText = correct + "/" + std::to_string (ours.count);
+                theirKey = jsonField (json, "key") + " " + jsonField (json, "scale");
+                char ratio[64];
+                std::snprintf (ratio, sizeof ratio, "%.1fx (%.1f ms vs %.1f ms)", std::atof (seconds.c_str()) / ours.seconds,
+                               ours.seconds * 1e3, std::atof (seconds.c_str()) * 1e3);
+                ratioText = ratio;
+            }
+            else
+            {
+                theirText = "failed";
+            }
+        }
+        std::printf ("%-32s %-22s %-22s %-14s %-14s %s\n", timbre.label, ourText, theirText.c_str(), ours.key.c_str(),
+                     theirKey.c_str(), ratioText.c_str());
+    }
+    std::printf ("ours: %d s of audio through feed + chord source per block of %d; essentia.js: framing to "
+                 "chords and key, WASM start-up not counted.\n",
+                 chords, blockSize);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    compareWithEssentia();
+    return 0;
+}
