@@ -61,13 +61,20 @@ export function makeSync(opts) {
     if (!opts.plugin || !booted || syncTimer !== null) return;
     syncTimer = setTimer(() => {
       syncTimer = null;
-      doSync();
-      saveLast(false);
+      try {
+        doSync();
+      } finally {
+        saveLast(false);
+      }
     }, SYNC_DELAY_MS);
   }
 
   function flushSync() {
-    if (syncTimer === null) return;
+    // Last settings still waiting go out too: the window may be closing.
+    if (syncTimer === null) {
+      if (lastTimer !== null) saveLast(true);
+      return;
+    }
     clearTimer(syncTimer);
     syncTimer = null;
     doSync();

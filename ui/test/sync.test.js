@@ -104,3 +104,15 @@ test('a later change of the last settings replaces the one still waiting', () =>
   r.advance(5000);
   assert.deepEqual(r.sent.filter((m) => m.type === 'lastSettings').map((m) => JSON.parse(m.json).on), [false]);
 });
+
+test('flushing with only the last settings waiting sends them at once', () => {
+  const r = rig();
+  r.sync.boot();
+  r.sync.scheduleSync();
+  r.advance(SYNC_DELAY_MS + 100);
+  assert.deepEqual(r.types(), ['sync']);
+  r.sync.flushSync();
+  assert.deepEqual(r.sent.map((m) => [m.type, m.at]), [['sync', SYNC_DELAY_MS], ['lastSettings', SYNC_DELAY_MS + 100]]);
+  r.advance(5000);
+  assert.equal(r.sent.length, 2);
+});
