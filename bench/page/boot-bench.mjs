@@ -36,7 +36,8 @@ function line(label, list) {
 
 const h = await pageHarness();
 try {
-  await oneLoad(h); // warm the browser's caches and code
+  // Warm the browser's caches and code.
+  for (let i = 0; i < 3; i++) await oneLoad(h);
   const ready = [];
   const sync = [];
   for (let i = 0; i < LOADS; i++) {
@@ -47,7 +48,7 @@ try {
   console.log(`page boot in headless Chromium, ${LOADS} loads`);
   console.log(line('navigation -> "ready"', ready));
   console.log(line('navigation -> "sync"', sync));
-  const median = [...ready].sort((a, b) => a - b)[Math.floor(LOADS / 2)];
+  const median = quantile([...ready].sort((a, b) => a - b), 0.5);
   console.log(`goal: "ready" within ${GOAL_MS} ms: ${median <= GOAL_MS ? 'met' : 'NOT met'} (median)`);
 } finally {
   await h.close();
