@@ -37,6 +37,9 @@ TarovinProcessor::TarovinProcessor()
 
     noteScratch.resize (arp::maxEventsPerList);
     reserveMidiScratch();
+#if TAROVIN_INSTRUMENT
+    synth = std::make_unique<arpsynth::Synth>();
+#endif
 
     storeAll (scFix, -1);
     storeAll (spotFix, -1);
@@ -130,6 +133,7 @@ void TarovinProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
 
 #if TAROVIN_INSTRUMENT
+    synth->reset (sampleRate);
     sideChainMix.assign ((size_t) juce::jmax (maximumBlockSize, 512), 0.0f);
     applyLatencyRule();
 #else

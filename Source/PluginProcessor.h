@@ -1,11 +1,20 @@
 #pragma once
 
 #include "ArpCore/ArpTypes.h"
+#include "ArpCore/Key.h"
+#include "ArpCore/VoiceLeading.h"
+#include "CaptureBuffer.h"
 #include "Edition.h"
+#include "MidiWrite.h"
+#include "NoteSet.h"
 #include "PiRecursiveMutex.h"
 #include "PlayData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#if TAROVIN_INSTRUMENT
+ #include "Synth/ArpSynth.h"
+#endif
 
 #include <array>
 #include <atomic>
@@ -188,13 +197,116 @@ public:
     bool clockRunning = false;
 
     std::vector<arp::Note> noteScratch;
-    int64_t renderCacheKey = -1;
+    int64_t renderCacheKey = -1; // serial of the snapshot the cached notes belong to; -1 = none
 
-    // Both scratch buffers are reserved ahead so no block ever grows them.
-    static constexpr int midiScratchBytes = 12296;
+    // Both scratch buffers are reserved ahead so no block ever grows them; see
+    // midiwrite::reservedBytes for the worst block they hold.
+    static constexpr int midiScratchBytes = midiwrite::reservedBytes;
     juce::MidiBuffer blockMidi, tidyMidi;
 
+    //==============================================================================
+    // Slot renderer (audio thread). The cache holds the last realised notes in
+    // noteScratch for one chord, slot and snapshot.
+    int cachedCount = 0;
+    NoteSet cachedNoteSet;
+    int cachedSlot = -1;
+    arp::KeyMemory keyMemory;
+    arp::VoiceState voiceState;
+
+    void renderSlot (const PlayData& snapshot, int slot, double t0, double t1) noexcept;
+    void dropRenderCache() noexcept { renderCacheKey = -1; }
+
+    /** What the block hands to the renderer and to emission besides a call's arguments. */
+    struct BlockContext
+    {
+        NoteSet chord;
+        int32_t chordList[128] = {};
+        int chordCount = 0;
+        int pageNotesMode = 0;
+        int numSamples = 0;
+        double tickOfSample0 = 0.0;
+        double ticksPerSample = 0.0;
+    };
+    BlockContext blockContext;
+
+    //==============================================================================
+    // Active note list: the generated notes sounding now (audio thread).
+    struct ActiveNote
+    {
+        int32_t pitch = 0;
+        int32_t channel = 1; // 1-based channel it was sent on
+        double endTick = 0.0;
+    };
+    static constexpr int maxActiveNotes = 256;
+    std::array<ActiveNote, maxActiveNotes> activeNotes {};
+    int activeCount = 0;
+    uint16_t activeChannels = 0; // bit c - 1 for every channel c a note-on went out or came in on
+    int outputChannel = 1;
+
+    void emitNotes (const arp::Note* notes, int count, double t0, double t1, const PlayData& snapshot) noexcept;
+    void releaseDue (double t1) noexcept;
+    /** A note-off at sample 0 for every active note; the list is emptied. */
+    void silenceActiveNotes() noexcept;
+    int sampleOffsetOf (double tick) const noexcept;
+
+    //==============================================================================
+    // Pattern clock and transport (audio thread).
+    double clockTick = 0.0;
+    double renderedUpTo = -1e300;
+    bool ownClock = false;
+    bool hostWasPlaying = false;
+    int auditionWasOn = 0;
+    int playingSlot = 0;
+    bool voiceResetPending = false;
+
+    //==============================================================================
+    // MIDI input, thru and sustain (audio thread).
+    NoteSet heldKeys, sustainedKeys, latchedChord;
+    bool pedalDown = false;
+    uint16_t pedalChannels = 0;
+    bool stoppedByUser = false;
+    std::array<NoteSet, 16> thruNotes, pedalThruNotes, bypassNotes;
+
+    /** Handles the host's input into blockMidi; returns the sample position of the last
+        note-on or note-off, -1 when there was none. */
+    int handleMidiInput (const juce::MidiBuffer& input) noexcept;
+    void releaseThruPedal (juce::MidiBuffer& buffer, int samplePosition) noexcept;
+    void releaseThru (juce::MidiBuffer& buffer, int samplePosition) noexcept;
+    void pedalOff (juce::MidiBuffer& buffer, int samplePosition) noexcept;
+    /** The chord note set of the block, published as "held" and "now". */
+    NoteSet blockChordSet (bool hostPlays, bool hasPosition, double hostTick) noexcept;
+
+    //==============================================================================
+    // Chord capture for the editor (written by the audio thread only).
+    CaptureBuffer capture;
+
+    struct CaptureInput
+    {
+        NoteSet chord;
+        bool play = false, hostPlays = false;
+        double hostTick = -1.0, bpm = 120.0, ticksPerSample = 0.0;
+        int lastNotePos = -1;
+        int pageNotesMode = 0;
+    };
+    void writeCapture (const CaptureInput& in) noexcept;
+
+    //==============================================================================
+    // End of block: the tidy note stream and, in the instrument, the synthesizer.
+    std::array<NoteSet, 16> outputNotes; // notes on in the stream handed on, by channel
+    void tidyNotes (juce::MidiBuffer& buffer) noexcept;
+    void finishBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, juce::MidiBuffer& generated) noexcept;
+
 #if TAROVIN_INSTRUMENT
+    std::unique_ptr<arpsynth::Synth> synth; // never null; large, so it lives on the heap
+
+    /** Side-chain feed and its published status, first in every instrument block: runs
+        the feed while scConnected and listen are both set, publishes the status always.
+        blockBeats is the block's position in quarter notes while the host plays, else -1.
+        The listener wires both steps; without it nothing is heard. */
+    void feedSideChain (const juce::AudioBuffer<float>& buffer, double blockBeats, double bpm) noexcept;
+    /** The chord source step: fills set from what the side chain is heard to play. */
+    void chordFromSideChain (NoteSet& set, bool hostPlays, bool hasPosition, double hostTick) noexcept;
+
     std::vector<float> sideChainMix;
 
     // Written by the message thread and state restore, read by the audio thread.

@@ -1,20 +1,299 @@
 #include "PluginProcessor.h"
 
-// Block processing. The instrument renders silence and sends no MIDI; the MIDI effect
-// passes its input on untouched, until pattern playback is in place.
+#include "MidiWrite.h"
+
+#include <cmath>
+
+// The block's spine: the host's transport becomes a tick clock, the block decides
+// whether the pattern plays and on which clock, switches snapshot and slot on bar lines,
+// renders the slot's notes of the block's tick range and hands the MIDI on.
+
+namespace
+{
+constexpr double notRendered = -1e300;
+
+/** The host's transport as this block uses it. */
+struct HostTransport
+{
+    double bpm = 120.0;
+    double ticksPerSample = 0.0;
+    bool hostPlays = false;
+    bool hasPosition = false;
+    double hostTick = -1.0;
+};
+
+double clampedTempo (const juce::Optional<double>& bpm, bool& given)
+{
+    given = bpm.hasValue() && std::isfinite (*bpm);
+    return given ? juce::jlimit (20.0, 400.0, *bpm) : 120.0;
+}
+} // namespace
 
 void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-#if TAROVIN_INSTRUMENT
-    midiMessages.clear();
-#else
-    juce::ignoreUnused (midiMessages);
-#endif
-}
 
-void TarovinProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
-{
-    processBlock (buffer, midiMessages);
+    blockMidi.clear();
+    const int numSamples = buffer.getNumSamples();
+    auto* playHead = getPlayHead();
+
+#if TAROVIN_INSTRUMENT
+    {
+        auto* sideChain = getBus (true, 0);
+        const bool connected = sideChain != nullptr && sideChain->isEnabled() && sideChain->getNumberOfChannels() > 0;
+        scConnected.exchange (connected ? 1 : 0);
+
+        // The feed reads the side-chain channels now: finishBlock overwrites them.
+        double tempo = 120.0, beats = -1.0;
+        if (playHead != nullptr)
+        {
+            if (const auto info = playHead->getPosition())
+            {
+                bool given = false;
+                tempo = clampedTempo (info->getBpm(), given);
+                if (const auto ppq = info->getPpqPosition();
+                    info->getIsPlaying() && ppq.hasValue() && std::isfinite (*ppq))
+                    beats = *ppq;
+            }
+        }
+        feedSideChain (buffer, beats, tempo);
+    }
+#endif
+
+    // Stop request: everything the plug-in sounds ends at sample 0, and held keys are
+    // ignored until the next key press, host start or audition.
+    if (stopRequest.exchange (0) != 0)
+    {
+        silenceActiveNotes();
+        releaseThru (blockMidi, 0);
+        for (int c = 0; c < 16; ++c)
+            if ((activeChannels >> c) & 1u)
+                midiwrite::controller (blockMidi, c, 123, 0, 0);
+        pedalOff (blockMidi, 0);
+        pedalDown = false;
+        heldKeys.clear();
+        sustainedKeys.clear();
+        latchedChord.clear();
+        stoppedByUser = true;
+        clockRunning = false;
+        capture.end();
+    }
+
+    const int lastNotePos = handleMidiInput (midiMessages);
+
+    HostTransport host;
+    host.ticksPerSample = 960.0 / sampleRate;
+    if (playHead != nullptr)
+    {
+        if (const auto info = playHead->getPosition())
+        {
+            bool tempoGiven = false;
+            host.bpm = clampedTempo (info->getBpm(), tempoGiven);
+            if (tempoGiven)
+                bpmOk.exchange (1);
+            host.hostPlays = info->getIsPlaying();
+            if (const auto sig = info->getTimeSignature(); sig.hasValue() && sig->numerator > 0 && sig->denominator > 0)
+            {
+                sigNumerator.exchange (sig->numerator);
+                sigDenominator.exchange (sig->denominator);
+            }
+            host.ticksPerSample = host.bpm * arp::ticksPerQuarter / 60.0 / sampleRate;
+            if (const auto ppq = info->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+            {
+                host.hasPosition = true;
+                host.hostTick = *ppq * arp::ticksPerQuarter;
+#if TAROVIN_INSTRUMENT
+                // While listening the host runs one second ahead; this keeps the notes on
+                // the beat of what it plays.
+                host.hostTick -= reportedLatency.load (std::memory_order_relaxed) * host.ticksPerSample;
+#endif
+            }
+        }
+    }
+
+    const bool hostPlays = host.hostPlays;
+    const double tps = host.ticksPerSample;
+
+    // Transport edges and requests.
+    const bool hostStarted = hostPlays && ! hostWasPlaying;
+    if (hostWasPlaying && ! hostPlays)
+    {
+        sustainedKeys.clear();
+        latchedChord.clear();
+        uiChord[0].exchange (0);
+        uiChord[1].exchange (0);
+        auditionOn.exchange (0);
+        heldKeys.clear();
+        if (pedalDown || pedalChannels != 0)
+            pedalOff (blockMidi, 0);
+        pedalDown = false;
+        releaseThru (blockMidi, 0);
+        capture.end();
+    }
+    else if (clearChordRequest.exchange (0) != 0)
+    {
+        sustainedKeys.clear();
+        latchedChord.clear();
+        uiChord[0].exchange (0);
+        uiChord[1].exchange (0);
+    }
+
+    if (hostStarted)
+    {
+        stoppedByUser = false;
+        capture.end();
+        capture.armed = true;
+        resetRequest.exchange (1);
+        lastHeardHalf = -1;
+        heardGeneration.fetch_add (1);
+    }
+
+    if (resetRequest.exchange (0) != 0)
+    {
+        keyMemory.clear();
+        keyWord.exchange (0);
+        dropRenderCache();
+    }
+
+    if (hostStarted)
+        voiceResetPending = true;
+    hostWasPlaying = hostPlays;
+
+    const int audition = auditionOn.load (std::memory_order_relaxed);
+    if (audition != 0 && auditionWasOn == 0)
+        stoppedByUser = false;
+    auditionWasOn = audition;
+
+    // The chord, and whether the pattern plays.
+    const NoteSet chord = blockChordSet (hostPlays, host.hasPosition, host.hostTick);
+    const int pageMode = pageNotesMode.load (std::memory_order_relaxed) == 1 ? 1 : 0;
+    const bool hasChord = ! chord.empty();
+    const bool page = pageMode == 1;
+
+    bool play = hostPlays ? (hasChord || page) : (audition != 0 || (! page && hasChord));
+    if (page && stoppedByUser)
+        play = false;
+    if (hostPlays && host.hasPosition && host.hostTick + numSamples * tps <= 0.0)
+        play = false; // pre-roll: the block ends at or before tick 0
+
+    writeCapture ({ chord, play, hostPlays, host.hostTick, host.bpm, tps, lastNotePos, pageMode });
+    hostBpm.exchange (host.bpm);
+    hostPlaying.exchange (hostPlays ? 1 : 0);
+
+    if (! play)
+    {
+        silenceActiveNotes();
+        clockRunning = false;
+        ownClock = false;
+        running.exchange (0);
+        position.exchange (-1.0);
+        slotPending.exchange (-1);
+        finishBlock (buffer, midiMessages, blockMidi);
+        return;
+    }
+
+    // The clock: the host's position while it plays with one, else our own from tick 0.
+    const double span = numSamples * tps;
+    if (hostPlays && host.hasPosition)
+    {
+        const bool continues = clockRunning && ! ownClock && std::abs (host.hostTick - clockTick) <= 1.5 * span + 2.0;
+        if (! continues)
+        {
+            silenceActiveNotes();
+            renderedUpTo = notRendered;
+        }
+        clockTick = host.hostTick;
+        ownClock = false;
+    }
+    else if (! (clockRunning && ownClock))
+    {
+        silenceActiveNotes();
+        ownClock = true;
+        clockTick = 0.0;
+        renderedUpTo = notRendered;
+    }
+
+    const bool wasRunning = clockRunning;
+    // A clock that starts here also plays what began up to 60 ms before its first tick.
+    const double lookahead = wasRunning ? 0.0 : 0.06 * sampleRate * tps;
+
+    if (voiceResetPending)
+    {
+        voiceResetPending = false;
+        voiceState.clear();
+        dropRenderCache();
+    }
+
+    clockRunning = true;
+    PlayData* snapshot = currentPlayData.load (std::memory_order_seq_cst);
+    const int slot = juce::jlimit (0, PlayData::numSlots - 1, playing.load (std::memory_order_relaxed));
+    const double t0 = clockTick;
+    const double t1 = t0 + span;
+
+    // Snapshot and slot switch: while the clock runs with syncAudition on, a change waits
+    // for the next bar line inside a block.
+    PlayData* current = playingPlayData.load (std::memory_order_relaxed);
+    double switchTick = -1.0;
+
+    if (current == nullptr || ! wasRunning || syncAudition.load (std::memory_order_relaxed) == 0)
+    {
+        current = publishPlayData (snapshot);
+        snapshot = current; // a newer one may have been taken while publishing
+        playingSlot = slot;
+    }
+    else if (snapshot != current || slot != playingSlot)
+    {
+        switchTick = std::ceil (t0 / arp::ticksPerBar - 1e-9) * arp::ticksPerBar;
+        if (! (switchTick < t1))
+            switchTick = -1.0;
+        current = publishPlayData (current); // still playing it: keep it protected
+    }
+    else
+    {
+        current = publishPlayData (current);
+        snapshot = current;
+    }
+
+    // Rendering.
+    auto& ctx = blockContext;
+    ctx.chord = chord;
+    ctx.chordCount = chord.toList (ctx.chordList);
+    ctx.pageNotesMode = pageMode;
+    ctx.numSamples = numSamples;
+    ctx.tickOfSample0 = t0;
+    ctx.ticksPerSample = tps;
+
+    releaseDue (t1);
+
+    double from = renderedUpTo > -1e299 ? renderedUpTo : t0 - lookahead;
+    if (! ownClock)
+        from = juce::jmax (from, 0.0);
+
+    if (switchTick >= 0.0)
+    {
+        renderSlot (*current, playingSlot, from, switchTick);
+        current = publishPlayData (snapshot);
+        snapshot = current;
+        playingSlot = slot;
+        renderSlot (*current, playingSlot, juce::jmax (from, switchTick), t1);
+    }
+    else
+    {
+        renderSlot (*current, playingSlot, from, t1);
+    }
+
+    releaseDue (t1);
+
+    // End of block: advance the clock and publish where it plays.
+    clockTick = t1;
+    renderedUpTo = juce::jmax (t1, renderedUpTo);
+    running.exchange (1);
+    slotPlaying.exchange (playingSlot);
+    slotPending.exchange (playingSlot != slot || current != snapshot ? slot : -1);
+
+    const double anchor = pageMode == 1 && ! ownClock ? (double) current->anchor : 0.0;
+    const double p = t0 - anchor;
+    position.exchange (p - std::floor (p / arp::ticksPerIdea) * arp::ticksPerIdea);
+
+    finishBlock (buffer, midiMessages, blockMidi);
 }

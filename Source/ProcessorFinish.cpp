@@ -1,0 +1,124 @@
+#include "PluginProcessor.h"
+
+#include "MidiWrite.h"
+
+// End of every block: the note stream is tidied so that a repeated note-on is always
+// preceded by a note-off and no note-off goes out for a note that is not on; then the
+// instrument plays it on the built-in synthesizer, the MIDI effect hands it to the host.
+
+void TarovinProcessor::tidyNotes (juce::MidiBuffer& buffer) noexcept
+{
+    if (buffer.isEmpty())
+        return;
+
+    tidyMidi.clear();
+    bool changed = false;
+
+    for (const auto metadata : buffer)
+    {
+        const auto* bytes = metadata.data;
+        const int pos = metadata.samplePosition;
+        bool valid = false;
+        const auto m = midiwrite::decode (bytes, metadata.numBytes, valid);
+        auto& on = outputNotes[(size_t) m.channel];
+
+        if (valid && m.kind == midiwrite::Decoded::noteOn)
+        {
+            if (on.has (m.data1))
+            {
+                midiwrite::noteOff (tidyMidi, m.channel, m.data1, pos);
+                changed = true;
+            }
+            on.add (m.data1);
+        }
+        else if (valid && m.kind == midiwrite::Decoded::noteOff)
+        {
+            if (! on.has (m.data1))
+            {
+                changed = true;
+                continue;
+            }
+            on.remove (m.data1);
+        }
+        else if (valid && m.kind == midiwrite::Decoded::controller && (m.data1 == 123 || m.data1 == 120))
+        {
+            on.clear();
+        }
+
+        midiwrite::add (tidyMidi, bytes, metadata.numBytes, pos);
+    }
+
+    // Both buffers are ours and equally reserved, so swapping keeps the reserve.
+    if (changed)
+        buffer.swapWith (tidyMidi);
+}
+
+#if TAROVIN_INSTRUMENT
+
+void TarovinProcessor::finishBlock (juce::AudioBuffer<float>& buffer,
+                                    juce::MidiBuffer& midiMessages,
+                                    juce::MidiBuffer& generated) noexcept
+{
+    tidyNotes (generated);
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    synth->setSound (sound.load (std::memory_order_relaxed));
+    synth->setGain (volume.load (std::memory_order_relaxed));
+
+    const int numSamples = buffer.getNumSamples();
+    // The buffer also carries the side-chain channels; only the outputs are played into.
+    const int outputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    int pos = 0;
+
+    const auto renderUpTo = [&] (int n)
+    {
+        if (n <= pos)
+            return;
+        if (outputs >= 2)
+            synth->render (buffer.getWritePointer (0, pos), buffer.getWritePointer (1, pos), n - pos);
+        else if (outputs == 1)
+            synth->renderMono (
+                buffer.getWritePointer (0, pos), n - pos, sideChainMix.data(), (int) sideChainMix.size());
+        pos = n;
+    };
+
+    // Rendering in segments between events makes every start and release sample-exact.
+    for (const auto metadata : generated)
+    {
+        renderUpTo (juce::jlimit (0, numSamples, metadata.samplePosition));
+        synth->handleMidi (metadata.data, metadata.numBytes);
+    }
+    renderUpTo (numSamples);
+
+    // A runaway state must not persist: silence the block and start the synth afresh.
+    for (int ch = 0; ch < outputs; ++ch)
+    {
+        if (arpsynth::Synth::exceedsSafeLevel (buffer.getReadPointer (ch), numSamples))
+        {
+            buffer.clear();
+            synth->reset (sampleRate);
+            break;
+        }
+    }
+
+    midiMessages.clear();
+}
+
+#else
+
+void TarovinProcessor::finishBlock (juce::AudioBuffer<float>&,
+                                    juce::MidiBuffer& midiMessages,
+                                    juce::MidiBuffer& generated) noexcept
+{
+    tidyNotes (generated);
+
+    // Copied, not swapped: handing the host's storage to our buffer would leave us with
+    // whatever small buffer the host passed, to be grown on the audio thread next block.
+    // The host's input has been read by now.
+    midiMessages.data.clearQuick();
+    midiMessages.data.addArray (generated.data.getRawDataPointer(), generated.data.size());
+}
+
+#endif

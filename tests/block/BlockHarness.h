@@ -1,0 +1,232 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include "AudioThreadGuard.h"
+#include "FakePlayHead.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+/** A fake host around one processor: a play head, reserved buffers like a real host's,
+    snapshots owned by the test, and every block run under the audio-thread guard. */
+namespace blocktest
+{
+struct Msg
+{
+    int pos = 0;
+    int status = 0, d1 = 0, d2 = 0;
+    int size = 0;
+
+    bool isNoteOn() const { return (status & 0xf0) == 0x90 && d2 > 0; }
+    bool isNoteOff() const { return (status & 0xf0) == 0x80 || ((status & 0xf0) == 0x90 && d2 == 0); }
+    bool isController (int number) const { return (status & 0xf0) == 0xb0 && d1 == number; }
+    int channel() const { return (status & 0x0f) + 1; }
+};
+
+inline std::vector<Msg> messagesOf (const juce::MidiBuffer& buffer)
+{
+    std::vector<Msg> out;
+    for (const auto m : buffer)
+    {
+        Msg msg;
+        msg.pos = m.samplePosition;
+        msg.size = m.numBytes;
+        msg.status = m.numBytes > 0 ? m.data[0] : 0;
+        msg.d1 = m.numBytes > 1 ? m.data[1] : 0;
+        msg.d2 = m.numBytes > 2 ? m.data[2] : 0;
+        out.push_back (msg);
+    }
+    return out;
+}
+
+inline std::vector<Msg> noteOns (const std::vector<Msg>& all)
+{
+    std::vector<Msg> out;
+    for (const auto& m : all)
+        if (m.isNoteOn())
+            out.push_back (m);
+    return out;
+}
+
+inline std::vector<Msg> noteOffs (const std::vector<Msg>& all)
+{
+    std::vector<Msg> out;
+    for (const auto& m : all)
+        if (m.isNoteOff())
+            out.push_back (m);
+    return out;
+}
+
+inline arp::Note note (int tick, int dur, int pitch, int vel = 100)
+{
+    arp::Note n;
+    n.tick = tick;
+    n.dur = dur;
+    n.pitch = pitch;
+    n.vel = vel;
+    return n;
+}
+
+/** One event of chord-tone index k at tick t in its bar. */
+inline arp::Ev event (int t, int k, int dur = 100, int oct = 0)
+{
+    arp::Ev e;
+    e.t = t;
+    e.k = k;
+    e.dur = dur;
+    e.oct = oct;
+    e.bar = juce::jlimit (0, 7, t / arp::ticksPerBar);
+    return e;
+}
+
+/** An input message from raw bytes. */
+struct In
+{
+    int pos;
+    std::vector<uint8_t> bytes;
+};
+
+class Host
+{
+public:
+    // Declared first so the snapshots outlive the processor that may point at them.
+    std::vector<std::unique_ptr<PlayData>> snapshots;
+    uint64_t nextSerial = 1000;
+
+    FakePlayHead head;
+    TarovinProcessor p;
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer midi;
+    int blockSize;
+    double rate;
+
+    std::vector<Msg> out; // the last block's MIDI as handed on
+    AudioThreadCounts counts;
+
+    Host (double sampleRate = 44100.0, int numSamples = 512, int outputChannels = 2)
+        : blockSize (numSamples)
+        , rate (sampleRate)
+    {
+        p.setPlayHead (&head);
+#if TAROVIN_INSTRUMENT
+        if (outputChannels == 1)
+        {
+            auto layout = p.getBusesLayout();
+            layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+            p.setBusesLayout (layout);
+        }
+        p.setListen (0); // most scenarios want the host's own ticks
+#else
+        juce::ignoreUnused (outputChannels);
+#endif
+        p.prepareToPlay (sampleRate, numSamples);
+        audio.setSize (juce::jmax (2, outputChannels), numSamples);
+        midi.ensureSize ((size_t) TarovinProcessor::midiScratchBytes); // hosts reserve theirs too
+        head.playing = false;
+        head.ppqPosition = 0.0;
+    }
+
+    /** Publishes a snapshot as a "sync" would, with a fresh serial. */
+    PlayData& publish (std::unique_ptr<PlayData> data)
+    {
+        data->serial = nextSerial++;
+        snapshots.push_back (std::move (data));
+        p.currentPlayData.store (snapshots.back().get());
+        return *snapshots.back();
+    }
+
+    PlayData& publishProg (std::initializer_list<std::pair<int, std::vector<arp::Note>>> slots, int anchor = 0)
+    {
+        auto d = std::make_unique<PlayData>();
+        for (auto& s : slots)
+            d->prog[(size_t) s.first] = s.second;
+        d->anchor = anchor;
+        p.pageNotesMode.store (1);
+        return publish (std::move (d));
+    }
+
+    PlayData& publishEvents (int slot, std::vector<arp::Ev> ev, bool vl = false)
+    {
+        auto d = std::make_unique<PlayData>();
+        d->ev[(size_t) slot] = std::move (ev);
+        d->vl[(size_t) slot] = vl;
+        p.pageNotesMode.store (0);
+        return publish (std::move (d));
+    }
+
+    double ticksPerBlock() const { return blockSize * ticksPerSample(); }
+    double ticksPerSample() const { return (head.bpm ? *head.bpm : 120.0) * 480.0 / 60.0 / rate; }
+
+    /** Places the host at a tick (its play position, before any latency shift). */
+    void seekTick (double tick) { head.ppqPosition = tick / 480.0; }
+
+    /** One block: input in, the guard on, the output collected; the host then moves on. */
+    const std::vector<Msg>& block (std::initializer_list<In> input = {}, bool bypassed = false)
+    {
+        midi.clear();
+        for (const auto& m : input)
+            midi.addEvent (m.bytes.data(), (int) m.bytes.size(), m.pos);
+
+        counts = countAudioThreadWork (
+            [&]
+            {
+                if (bypassed)
+                    p.processBlockBypassed (audio, midi);
+                else
+                    p.processBlock (audio, midi);
+            });
+
+        if (AudioThreadGuard::allocationCountingAvailable())
+            EXPECT_EQ (counts.allocations, 0u) << "the audio thread allocated";
+        EXPECT_EQ (counts.locks, 0u) << "the audio thread locked";
+
+#if TAROVIN_INSTRUMENT
+        EXPECT_TRUE (midi.isEmpty()) << "the instrument sends no MIDI";
+        out = messagesOf (p.blockMidi); // the tidy stream the synthesizer played
+#else
+        out = messagesOf (midi);
+#endif
+        head.advance (blockSize, rate);
+        return out;
+    }
+
+    /** Runs blocks until the host position reaches the tick; returns every note-on seen
+        with its absolute tick. */
+    struct Heard
+    {
+        double tick;
+        Msg msg;
+    };
+
+    std::vector<Heard> runUntil (double hostTick)
+    {
+        std::vector<Heard> heard;
+        while (*head.ppqPosition * 480.0 < hostTick)
+        {
+            const double t0 = *head.ppqPosition * 480.0;
+            for (const auto& m : block())
+                heard.push_back ({ t0 + m.pos * ticksPerSample(), m });
+        }
+        return heard;
+    }
+};
+
+inline In noteOnIn (int pos, int channel, int note, int velocity)
+{
+    return { pos, { (uint8_t) (0x90 + channel - 1), (uint8_t) note, (uint8_t) velocity } };
+}
+
+inline In noteOffIn (int pos, int channel, int note)
+{
+    return { pos, { (uint8_t) (0x80 + channel - 1), (uint8_t) note, 0 } };
+}
+
+inline In ccIn (int pos, int channel, int number, int value)
+{
+    return { pos, { (uint8_t) (0xb0 + channel - 1), (uint8_t) number, (uint8_t) value } };
+}
+} // namespace blocktest
