@@ -29,13 +29,11 @@ float score (const float* x, int root, int templateNumber, const KeyMask* key, c
             return impossible;
     }
 
-    bool inTemplate[12] = {};
+    // Template notes are distinct classes, so the other classes hold the rest of the total.
+    float inside = 0.0f;
     for (int i = 0; i < noteCount; ++i)
-        inTemplate[notes[i]] = true;
-
-    float inside = 0.0f, outside = 0.0f;
-    for (int p = 0; p < 12; ++p)
-        (inTemplate[p] ? inside : outside) += x[p];
+        inside += x[notes[i]];
+    const float outside = total - inside;
 
     float result = (inside - 0.55f * outside) / total - t.cost;
 

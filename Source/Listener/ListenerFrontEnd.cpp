@@ -213,8 +213,13 @@ void Listener::processSample (float x, int i) noexcept
 
     // Oldest sample first: the run starting at the next write position.
     const float* history = lowPassHistory + lowPassPos;
-    float y = 0.0f;
-    for (int k = 0; k < lowPassTaps; ++k)
+    float partial[8] = {};
+    int k = 0;
+    for (; k + 8 <= lowPassTaps; k += 8)
+        for (int l = 0; l < 8; ++l)
+            partial[l] += history[k + l] * lowPass[k + l];
+    float y = ((partial[0] + partial[1]) + (partial[2] + partial[3])) + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+    for (; k < lowPassTaps; ++k)
         y += history[k] * lowPass[k];
 
     decimated[decimatedPos] = y;
@@ -287,6 +292,80 @@ void Listener::finishPendingFrame() noexcept
     }
 }
 
+namespace
+{
+/** Goertzel resonators for `bandGroupSize` bands over the same input, run side by side so
+    the recursions overlap; each band's arithmetic, (x + c·s1) − s2 in single precision, is
+    exactly that of a resonator on its own. */
+#if defined(__GNUC__)
+typedef float Lanes __attribute__ ((vector_size (16)));
+constexpr int laneCount = 4;
+static_assert (bandGroupSize % laneCount == 0, "a group fills whole vectors");
+
+template <int vectorsPerGroup>
+void measureBands (const float* input, int n, const float* coefficients, float* magnitudesOut) noexcept
+{
+    Lanes s1[vectorsPerGroup], s2[vectorsPerGroup], c[vectorsPerGroup];
+    for (int v = 0; v < vectorsPerGroup; ++v)
+    {
+        s1[v] = Lanes {};
+        s2[v] = Lanes {};
+        for (int l = 0; l < laneCount; ++l)
+            c[v][l] = coefficients[v * laneCount + l];
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        const Lanes x = Lanes {} + input[j];
+        for (int v = 0; v < vectorsPerGroup; ++v)
+        {
+            const Lanes s = x + c[v] * s1[v] - s2[v];
+            s2[v] = s1[v];
+            s1[v] = s;
+        }
+    }
+
+    const float scale = (float) n / 2.0f;
+    for (int v = 0; v < vectorsPerGroup; ++v)
+        for (int l = 0; l < laneCount; ++l)
+        {
+            const float a = s1[v][l], b = s2[v][l], k = c[v][l];
+            const float energy = a * a + b * b - k * a * b;
+            magnitudesOut[v * laneCount + l] = std::sqrt (energy > 0.0f ? energy : 0.0f) / scale;
+        }
+}
+
+/** Two groups at once when both read the same window: twice the recursions in flight. */
+void measureBandGroups (const float* input, int n, const float* coefficients, float* magnitudesOut, int groups) noexcept
+{
+    if (groups == 2)
+        measureBands<2 * bandGroupSize / laneCount> (input, n, coefficients, magnitudesOut);
+    else
+        measureBands<bandGroupSize / laneCount> (input, n, coefficients, magnitudesOut);
+}
+#else
+void measureBandGroups (const float* input, int n, const float* coefficients, float* magnitudesOut, int groups) noexcept
+{
+    const int count = groups * bandGroupSize;
+    float s1[2 * bandGroupSize] = {}, s2[2 * bandGroupSize] = {};
+    for (int j = 0; j < n; ++j)
+        for (int l = 0; l < count; ++l)
+        {
+            const float s = input[j] + coefficients[l] * s1[l] - s2[l];
+            s2[l] = s1[l];
+            s1[l] = s;
+        }
+
+    const float scale = (float) n / 2.0f;
+    for (int l = 0; l < count; ++l)
+    {
+        const float energy = s1[l] * s1[l] + s2[l] * s2[l] - coefficients[l] * s1[l] * s2[l];
+        magnitudesOut[l] = std::sqrt (energy > 0.0f ? energy : 0.0f) / scale;
+    }
+}
+#endif
+} // namespace
+
 void Listener::stepFrame() noexcept
 {
     if (! framePending)
@@ -295,23 +374,29 @@ void Listener::stepFrame() noexcept
     if ((stepCalls++ & 1) == 0)
         return;
 
+    // One band's time slot per measuring call. Bands are measured a group at a time in the
+    // slot of the group's last band, so the frame completes on the same call as band by band;
+    // the copies of the frame do not change meanwhile, so neither do the results.
     if (nextBand < numBands)
     {
         const int k = nextBand++;
-        const bool longBand = k < longBands;
-        const float* input = longBand ? frameLong : frameShort;
-        const int n = longBand ? ringSize : shortSize;
-        const float c = coefficients[k];
-
-        float s1 = 0.0f, s2 = 0.0f;
-        for (int j = 0; j < n; ++j)
+        if ((k + 1) % bandGroupSize == 0)
         {
-            const float s = input[j] + c * s1 - s2;
-            s2 = s1;
-            s1 = s;
+            const int first = k + 1 - bandGroupSize;
+            const bool useLong = first < longBands;
+            const int windowStart = useLong ? 0 : longBands;
+            const int windowEnd = useLong ? longBands : numBands;
+            // Pair a group with the next one of the same window; an unpaired last group goes alone.
+            const int indexInWindow = (first - windowStart) / bandGroupSize;
+            const bool pairedWithNext = indexInWindow % 2 == 0 && first + 2 * bandGroupSize <= windowEnd;
+            if (! pairedWithNext)
+            {
+                const bool pairedWithPrevious = indexInWindow % 2 == 1;
+                const int from = pairedWithPrevious ? first - bandGroupSize : first;
+                measureBandGroups (useLong ? frameLong : frameShort, useLong ? ringSize : shortSize,
+                                   coefficients + from, magnitudes + from, pairedWithPrevious ? 2 : 1);
+            }
         }
-        const float energy = s1 * s1 + s2 * s2 - c * s1 * s2;
-        magnitudes[k] = std::sqrt (energy > 0.0f ? energy : 0.0f) / ((float) n / 2.0f);
     }
 
     if (nextBand >= numBands)

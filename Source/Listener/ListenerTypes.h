@@ -10,6 +10,7 @@ constexpr int numBands = 60;          // semitone bands, band k = MIDI note lowe
 constexpr int lowestBandNote = 36;    // C2
 constexpr int band440 = 33;           // A4
 constexpr int longBands = 36;         // bands below this use the long window (MIDI 36..71)
+constexpr int bandGroupSize = 12;     // bands measured together; divides both window ranges
 constexpr int lowPassTaps = 63;
 constexpr int ringSize = 4096;        // decimated ring and long window
 constexpr int shortSize = 1024;       // short window for the upper bands
@@ -18,6 +19,8 @@ constexpr int hopSize = 512;          // decimated samples between frames
 constexpr int maxChunk = 1024;        // mono samples mixed at a time
 constexpr double targetRate = 12000.0;
 constexpr double freeClockOffset = 10000000.0; // free-clock beats never meet host positions
+
+static_assert (longBands % bandGroupSize == 0 && numBands % bandGroupSize == 0, "groups never mix windows");
 
 // Records.
 constexpr int numBeatRecords = 1024;

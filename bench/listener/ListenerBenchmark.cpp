@@ -74,7 +74,7 @@ void BM_ListenerPerSecondOfAudio (benchmark::State& state)
     const auto& audio = benchAudio();
     const size_t second = (size_t) rate;
     size_t pos = 0;
-    double worstSeconds = 0.0;
+    double worstSeconds = 0.0, totalSeconds = 0.0;
 
     for (auto _ : state)
     {
@@ -85,43 +85,55 @@ void BM_ListenerPerSecondOfAudio (benchmark::State& state)
             const auto start = Clock::now();
             benchmark::DoNotOptimize (
                 runBlock (*listener, shared, audio.data() + pos, blockSize, (double) pos / rate * 2.0));
-            worstSeconds = std::max (worstSeconds, std::chrono::duration<double> (Clock::now() - start).count());
+            const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            worstSeconds = std::max (worstSeconds, seconds);
+            totalSeconds += seconds;
             pos += blockSize;
         }
     }
 
-    const double blockSeconds = blockSize / rate;
-    state.counters["cpu_share"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["worst_block_us"] = worstSeconds * 1e6;
-    state.counters["worst_block_share"] = worstSeconds / blockSeconds;
+    // Share of real time: listener seconds per second of side-chain audio.
+    state.counters["realtime_share"] = totalSeconds / (double) state.iterations();
+    // The slowest block seen, scheduler hiccups of a shared machine included.
+    state.counters["slowest_block_share"] = worstSeconds / (blockSize / rate);
 }
 BENCHMARK (BM_ListenerPerSecondOfAudio)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
-/** The block that takes a frame, measures all 60 bands and analyses it: a whole frame at once. */
-void BM_ListenerWholeFrameInOneBlock (benchmark::State& state)
+/** The heaviest 512-sample block: at 48 kHz a frame is taken at the end of every fourth block,
+    and the next block measures all 60 bands, analyses the frame and decides the chords. */
+void BM_ListenerHeaviestBlock (benchmark::State& state)
 {
     flushDenormals();
     auto listener = makeListener (rate);
     FakeProcessorFields fields;
     const auto shared = fields.shared();
     const auto& audio = benchAudio();
-    const size_t warm = (size_t) (4 * rate);
+    const size_t warm = 94 * 2048; // whole hops of 512 decimated samples: the next block is a heavy one
     for (size_t pos = 0; pos < warm; pos += blockSize)
         runBlock (*listener, shared, audio.data() + pos, blockSize, (double) pos / rate * 2.0);
 
-    // 2048 samples at 48 kHz are 512 decimated: every such block holds one frame and all its bands.
     size_t pos = warm;
+    bool oneFrameEach = true;
     for (auto _ : state)
     {
-        if (pos + 2048 > audio.size())
+        if (pos + 4 * blockSize > audio.size())
             pos = warm;
-        benchmark::DoNotOptimize (runBlock (*listener, shared, audio.data() + pos, 2048, (double) pos / rate * 2.0));
-        pos += 2048;
+        const auto framesBefore = listener->framesAnalysed();
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize (runBlock (*listener, shared, audio.data() + pos, blockSize, (double) pos / rate * 2.0));
+        state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
+        oneFrameEach = oneFrameEach && listener->framesAnalysed() == framesBefore + 1;
+        for (int b = 1; b < 4; ++b)
+            runBlock (*listener, shared, audio.data() + pos + b * blockSize, blockSize,
+                      (double) (pos + b * blockSize) / rate * 2.0);
+        pos += 4 * blockSize;
     }
-    state.counters["share_of_512_block"] = benchmark::Counter ((double) state.iterations() * blockSize / rate,
-                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (! oneFrameEach)
+        state.SkipWithError ("the timed block did not hold exactly one frame");
+    state.counters["block_share"] = benchmark::Counter ((double) state.iterations() * blockSize / rate,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_ListenerWholeFrameInOneBlock)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ListenerHeaviestBlock)->Unit (benchmark::kMicrosecond)->UseManualTime();
 
 //==============================================================================
 // Side by side with essentia.js.
@@ -214,7 +226,9 @@ void compareWithEssentia()
         options.bassLevel = timbre.bassLevel;
         options.noiseLevel = 0.005f;
         const auto audio = renderChords (eightChords(), options);
-        const auto ours = runOurs (audio, chords);
+        auto ours = runOurs (audio, chords);
+        for (int repeat = 1; repeat < 5; ++repeat)
+            ours.seconds = std::min (ours.seconds, runOurs (audio, chords).seconds); // least disturbed run
 
         char ourText[64];
         std::snprintf (ourText, sizeof ourText, "%d/%d  %d/%d", ours.exact, ours.count, ours.triads, ours.count);
@@ -257,9 +271,9 @@ void compareWithEssentia()
         std::printf ("%-32s %-22s %-22s %-14s %-14s %s\n", timbre.label, ourText, theirText.c_str(), ours.key.c_str(),
                      theirKey.c_str(), ratioText.c_str());
     }
-    std::printf ("ours: %d s of audio through feed + chord source per block of %d; essentia.js: framing to "
-                 "chords and key, WASM start-up not counted.\n",
-                 chords, blockSize);
+    std::printf ("times: the fastest of 5 runs (ours: feed + chord source per block of %d; essentia.js: framing "
+                 "to chords and key, WASM start-up not counted), %d s of audio each.\n",
+                 blockSize, chords);
 }
 } // namespace
 

@@ -28,30 +28,39 @@ const essentia = new Essentia(EssentiaWASM);
 const frameSize = 4096;
 const hopSize = 2048;
 
-const started = performance.now();
+function analyse() {
+  const frames = essentia.FrameGenerator(audio, frameSize, hopSize);
+  const pcps = new EssentiaWASM.VectorVectorFloat();
+  const meanPcp = new Float64Array(12);
+  for (let i = 0; i < frames.size(); i++) {
+    const windowed = essentia.Windowing(frames.get(i), true, frameSize, 'blackmanharris62').frame;
+    const spectrum = essentia.Spectrum(windowed, frameSize).spectrum;
+    const peaks = essentia.SpectralPeaks(spectrum, 0.00001, 5000, 100, 40, 'magnitude', sampleRate);
+    const hpcp = essentia.HPCP(peaks.frequencies, peaks.magnitudes, true, 500, 8, 5000, false, 40, false,
+      'unitMax', 440, sampleRate, 12, 'cosine', 1).hpcp;
+    pcps.push_back(hpcp);
+    const values = essentia.vectorToArray(hpcp);
+    for (let p = 0; p < 12; p++) meanPcp[p] += values[p];
+  }
 
-const frames = essentia.FrameGenerator(audio, frameSize, hopSize);
-const pcps = new EssentiaWASM.VectorVectorFloat();
-const meanPcp = new Float64Array(12);
-for (let i = 0; i < frames.size(); i++) {
-  const windowed = essentia.Windowing(frames.get(i), true, frameSize, 'blackmanharris62').frame;
-  const spectrum = essentia.Spectrum(windowed, frameSize).spectrum;
-  const peaks = essentia.SpectralPeaks(spectrum, 0.00001, 5000, 100, 40, 'magnitude', sampleRate);
-  const hpcp = essentia.HPCP(peaks.frequencies, peaks.magnitudes, true, 500, 8, 5000, false, 40, false,
-    'unitMax', 440, sampleRate, 12, 'cosine', 1).hpcp;
-  pcps.push_back(hpcp);
-  const values = essentia.vectorToArray(hpcp);
-  for (let p = 0; p < 12; p++) meanPcp[p] += values[p];
+  // Chords over half a chord's length, so each chord gets its own estimate.
+  const detected = essentia.ChordsDetection(pcps, hopSize, sampleRate, chordSeconds / 2);
+  const labels = [];
+  for (let i = 0; i < detected.chords.size(); i++) labels.push(detected.chords.get(i));
+
+  const key = essentia.Key(essentia.arrayToVector(Float32Array.from(meanPcp)), 4, 12, 'temperley');
+  return { labels, key };
 }
 
-// Chords over half a chord's length, so each chord gets its own estimate.
-const detected = essentia.ChordsDetection(pcps, hopSize, sampleRate, chordSeconds / 2);
-const labels = [];
-for (let i = 0; i < detected.chords.size(); i++) labels.push(detected.chords.get(i));
-
-const key = essentia.Key(essentia.arrayToVector(Float32Array.from(meanPcp)), 4, 12, 'temperley');
-
-const seconds = (performance.now() - started) / 1000;
+// The fastest of five runs: the machine may be shared.
+let seconds = Infinity;
+let result;
+for (let run = 0; run < 5; run++) {
+  const started = performance.now();
+  result = analyse();
+  seconds = Math.min(seconds, (performance.now() - started) / 1000);
+}
+const { labels, key } = result;
 
 // Each chord: the most frequent label among the frames whose centre lies inside it.
 const chords = [];

@@ -100,6 +100,20 @@ TEST (ListenerFrontEnd, A440SinePeaksInBand33AtHalfItsAmplitude)
     }
 }
 
+TEST (ListenerFrontEnd, EveryBandMeasuresItsOwnPitch)
+{
+    // The first and last band of each group of resonators and of each window.
+    for (int band : { 0, 11, 12, 23, 24, 35, 36, 47, 48, 59 })
+    {
+        auto listener = makeListener (48000.0);
+        FakeProcessorFields fields;
+        feedMono (*listener, fields, sine (48000.0, 1.0, listen::Listener::bandFrequency (band), 0.5f), 48000.0);
+        const float* m = listener->bandMagnitudes();
+        EXPECT_EQ (std::max_element (m, m + listen::numBands) - m, band);
+        EXPECT_NEAR (m[band], 0.25f, 0.02f) << band;
+    }
+}
+
 TEST (ListenerFrontEnd, AStereoSideChainWithEqualChannelsEqualsMono)
 {
     ChordAudioOptions options;
