@@ -39,7 +39,8 @@ namespace listen
         in.positionBeats = that position at the block's first sample (not latency-shifted);
         listener.feed (in, shared);   // shared = listen::SharedFields::of (*this), built once
 
-    feed() always publishes scConnected, scSignal, scRoot, scQual, scConf, scKeyRoot,
+    feed() mixes the channels to mono itself, in chunks of its own, so the processor's
+    sideChainMix buffer is not needed for it. feed() always publishes scConnected, scSignal, scRoot, scQual, scConf, scKeyRoot,
     scKeyMinor, scKeyConf, scOnsets and scGroove at its end, also when the bus is off
     (connected 0, signal 0) or listening is off (the old values again).
 
@@ -59,6 +60,10 @@ namespace listen
 
     On a host start the processor sets lastHeardHalf to -1 and increments
     heardGeneration itself, as it does today.
+
+    The same audio gives the same chords at any block size and at 44.1, 48 or 96 kHz:
+    the decaying peak that judges quiet evidence decays per analysed frame, never per
+    call, and the resonators run on fixed copies of each frame.
 */
 class Listener
 {
