@@ -224,8 +224,8 @@ void TarovinProcessor::setUiChord (const juce::Array<juce::var>& notes)
 
     for (const auto& element : notes)
     {
-        const auto d = static_cast<double> (element);
-        if (! (d > -1.0 && d < 128.0)) // also refuses NaN
+        const auto d = syncclamp::toDouble (element, -1.0);
+        if (! (d > -1.0 && d < 128.0))
             continue;
         const auto n = (int) d;
         if (n < 64)

@@ -17,6 +17,11 @@ int iterations()
 {
     if (const auto* text = std::getenv ("TAROVIN_FUZZ_ITERATIONS"))
         return juce::jmax (1, std::atoi (text));
+#if ! defined(__SANITIZE_THREAD__)
+    // Random input finds nothing for the thread sanitizer; there it keeps its short run.
+    if (const auto* scale = std::getenv ("TAROVIN_SYNC_SCALE"))
+        return 1500 * juce::jlimit (1, 1000, std::atoi (scale));
+#endif
     return 1500;
 }
 

@@ -22,6 +22,8 @@ double stressSeconds()
 {
     if (const auto* text = std::getenv ("TAROVIN_STRESS_SECONDS"))
         return juce::jlimit (0.05, 600.0, std::atof (text));
+    if (const auto* scale = std::getenv ("TAROVIN_SYNC_SCALE"))
+        return 0.5 * juce::jlimit (1, 1000, std::atoi (scale));
     return 0.5;
 }
 
