@@ -31,6 +31,12 @@ public:
     void sendInit();
     void handleUi (const juce::var& message);
 
+    /** Sends "loved" with the favourites that are stored now. */
+    void sendLoved();
+
+    /** Writes a dragged file into the drag folder under its legal name; the file. */
+    juce::File writeTemp (const juce::String& name, const juce::String& b64);
+
     /** The editor's window size limits. */
     static constexpr int minWidth = 900, maxWidth = 2400, minHeight = 620, maxHeight = 1600;
     static constexpr int timerPeriodMs = 33;
@@ -41,6 +47,12 @@ public:
 private:
     webview::Options makeOptions();
     void buildTick (juce::DynamicObject& tick);
+    void sendCaptureIfChanged();
+
+    // The page's file commands: drag-out and the two save dialogs.
+    void dragOut (const juce::var& message);
+    void saveMidi (const juce::var& message);
+    void saveMany (const juce::var& message);
 
     TarovinProcessor& proc;
     editorpage::PageEmitter emitter;

@@ -156,19 +156,28 @@ TEST (Editor, TickCarriesStatusInOrder)
     ASSERT_EQ (rig.page->toUiTypes(), juce::StringArray ("tick"));
     const auto tick = rig.page->emitted[0].second;
 
-    EXPECT_EQ (keysOf (tick), juce::StringArray ({ "tick", "sig", "running", "host", "bpm", "bpmOk", "slot", "pending",
-                                                   "key", "now", "vl", "held", "sc", "hb", "type" }));
+    // The MIDI effect has no side chain: its ticks end with "held".
+    juce::StringArray keys { "tick", "sig", "running", "host", "bpm", "bpmOk", "slot", "pending", "key", "now", "vl", "held" };
+    if (edition::isInstrument)
+        keys.addArray ({ "sc", "hb" });
+    keys.add ("type");
+    EXPECT_EQ (keysOf (tick), keys);
     EXPECT_EQ (tick["sig"].toString(), "7/8");
     EXPECT_DOUBLE_EQ ((double) tick["tick"], 960.5);
     juce::Array<juce::var> held { 0, 63, 64, 127 };
     EXPECT_EQ (*tick["held"].getArray(), held);
-    EXPECT_EQ (keysOf (tick["sc"]), juce::StringArray ({ "connected", "signal", "root", "qual", "conf", "keyRoot",
-                                                         "keyMinor", "keyConf", "onsets", "groove" }));
-    EXPECT_EQ (tick["sc"]["groove"].size(), 32);
+    if (edition::isInstrument)
+    {
+        EXPECT_EQ (keysOf (tick["sc"]), juce::StringArray ({ "connected", "signal", "root", "qual", "conf", "keyRoot",
+                                                             "keyMinor", "keyConf", "onsets", "groove" }));
+        EXPECT_EQ (tick["sc"]["groove"].size(), 32);
+    }
 }
 
 TEST (Editor, HeardTravelsOnlyWhenItChanged)
 {
+    if (! edition::isInstrument)
+        GTEST_SKIP() << "the MIDI effect sends no heard timeline in its ticks";
     EditorRig rig;
     rig.page->deliver ("fromUi", typed ("ready"));
     rig.page->emitted.clear();

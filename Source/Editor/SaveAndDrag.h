@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Putting the page's MIDI files on disk or into the host: the parts that do not need
+    the editor, so they can be checked without a dialog or a mouse gesture. The
+    editor's "drag", "saveMidi" and "saveMany" commands launch the chooser or the drag
+    and call these. */
+namespace saving
+{
+/** Standard Base64 text as bytes; a decoding error keeps whatever was decoded. */
+juce::MemoryBlock decodeBase64 (const juce::String& b64);
+
+/** The chosen file with the extension ".mid": any other extension is replaced, one
+    that differs only in letter case (take.MID) is kept. */
+juce::File withMidExtension (const juce::File& chosen);
+
+/** Writes one file chosen in the save dialog; the toast text that reports it. */
+juce::String writeMidi (const juce::File& chosen, const juce::String& b64);
+
+/** Writes every element of files ({"name", "b64"}) into the sub-folder of parent named
+    by folderText; the toast text that reports it. subFolder receives the sub-folder. */
+juce::String
+writeMany (const juce::File& parent, const juce::String& folderText, const juce::var& files, juce::File& subFolder);
+
+/** The folder drag files are written to: one per user, reused by every drag. */
+juce::File dragFolder();
+
+constexpr const char* defaultMidiName = "Tarovin.mid";
+constexpr const char* dragFailedText =
+    "The drag didn't start. Hold the mouse down and move a little further, or use the save button.";
+} // namespace saving
+
+namespace dragout
+{
+/** Starts a system file drag from the mouse gesture in progress; true when one began.
+    Only macOS has such a session (AppKit); elsewhere this is false and the editor
+    falls back to JUCE's external drag. */
+bool startFileDrag (const juce::File& file);
+} // namespace dragout
