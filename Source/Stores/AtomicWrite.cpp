@@ -13,13 +13,24 @@ juce::String withCrLf (const juce::String& text)
 
 bool replaceWithBytes (const juce::File& target, const void* data, size_t size)
 {
+    // A folder in the way is never replaced (JUCE would remove an empty one).
+    if (target.isDirectory())
+        return false;
+
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temp.getFile());
+        // Unbuffered, so every write reports its own outcome: FileOutputStream::flush
+        // drops the result of writing out its buffer, and a short write sets no error.
+        juce::FileOutputStream out (temp.getFile(), 0);
         if (! out.openedOk())
             return false;
-        if (size > 0 && ! out.write (data, size))
-            return false;
+
+        constexpr size_t chunk = 1 << 20;
+        const auto* bytes = static_cast<const char*> (data);
+        for (size_t done = 0; done < size; done += chunk)
+            if (! out.write (bytes + done, juce::jmin (chunk, size - done)))
+                return false;
+
         out.flush();
         if (! out.getStatus().wasOk())
             return false;

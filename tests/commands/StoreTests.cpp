@@ -1,0 +1,245 @@
+#include "CommandRig.h"
+#include "Editor/SaveAndDrag.h"
+#include "Stores/SettingsFiles.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+/** Starts every test with neither settings file present. */
+struct SettingsFilesTest : public ::testing::Test
+{
+    void SetUp() override { settings::supportDir().deleteRecursively(); }
+    void TearDown() override { settings::supportDir().deleteRecursively(); }
+
+    static juce::String message (const char* type, const juce::String& json)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("type", type);
+        o->setProperty ("json", json);
+        return juce::JSON::toString (juce::var (o), true);
+    }
+
+    /** Marks the file as written long ago, so a rewrite shows in its time. */
+    static void age (const juce::File& f) { f.setLastModificationTime (juce::Time (2001, 0, 1, 0, 0)); }
+    static bool rewrittenSinceAged (const juce::File& f) { return f.getLastModificationTime().getYear() > 2001; }
+
+    /** An object text of exactly n characters. */
+    static juce::String objectOfLength (int n)
+    {
+        return "{\"a\":\"" + juce::String::repeatedString ("x", n - 8) + "\"}";
+    }
+
+    CommandRig rig;
+};
+} // namespace
+
+TEST_F (SettingsFilesTest, FilesLiveInTheUsersConfigFolder)
+{
+    const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    EXPECT_EQ (settings::presetsFile().getFullPathName(), config + "/Duskvane/Tarovin/Presets.json");
+    EXPECT_EQ (settings::lastFile().getFullPathName(), config + "/Duskvane/Tarovin/LastSettings.json");
+}
+
+TEST_F (SettingsFilesTest, LastSettingsWrittenOnlyForAnObjectWithinTheLimit)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String json;
+        bool written;
+    };
+    const Case cases[] = {
+        { "object", R"({"v":1,"on":true,"s":{"speed":2}})", true },
+        { "99,999 characters", objectOfLength (99999), true },
+        { "100,000 characters", objectOfLength (100000), false },
+        { "99,999 characters, not all of them one byte",
+          "{\"a\":\"" + juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 99991) + "\"}",
+          true },
+        { "array", "[1,2]", false },
+        { "number", "5", false },
+        { "empty", "", false },
+        { "invalid", "{\"v\":", false },
+        { "nested past any page state",
+          juce::String::repeatedString ("{\"a\":", 5000) + "1" + juce::String::repeatedString ("}", 5000),
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settings::lastFile().deleteFile();
+        rig.command (message ("lastSettings", c.json).toRawUTF8());
+        EXPECT_EQ (settings::lastFile().existsAsFile(), c.written);
+        if (c.written)
+            EXPECT_EQ (settings::lastFile().loadFileAsString(), c.json);
+    }
+    EXPECT_TRUE (rig.page->emitted.empty()); // never an answer, also not for a refusal
+}
+
+TEST_F (SettingsFilesTest, SameLastSettingsTwiceWritesOnce)
+{
+    const juce::String json = R"({"v":1,"on":true,"s":{}})";
+    EXPECT_EQ (settings::writeLastSettings (json), settings::WriteResult::written);
+    age (settings::lastFile());
+    EXPECT_EQ (settings::writeLastSettings (json), settings::WriteResult::unchanged);
+    EXPECT_FALSE (rewrittenSinceAged (settings::lastFile()));
+
+    // Stored with "\r\n" line breaks, and still recognised as the same text.
+    const juce::String multiLine = "{\"v\":1,\n\"s\":{}}";
+    EXPECT_EQ (settings::writeLastSettings (multiLine), settings::WriteResult::written);
+    EXPECT_EQ (settings::lastFile().loadFileAsString(), "{\"v\":1,\r\n\"s\":{}}");
+    EXPECT_EQ (settings::writeLastSettings (multiLine), settings::WriteResult::unchanged);
+}
+
+TEST_F (SettingsFilesTest, PresetsTakeOnlyAnArrayAndAlwaysRewrite)
+{
+    rig.command (message ("savePresets", "{}").toRawUTF8());
+    EXPECT_FALSE (settings::presetsFile().exists());
+
+    rig.command (R"({"type":"savePresets","json":"[{\"name\":\"Mine\"}]"})");
+    EXPECT_EQ (settings::presetsFile().loadFileAsString(), R"([{"name":"Mine"}])");
+
+    age (settings::presetsFile());
+    rig.command (R"({"type":"savePresets","json":"[{\"name\":\"Mine\"}]"})");
+    EXPECT_TRUE (rewrittenSinceAged (settings::presetsFile()));
+
+    // Without "json" the empty list is stored: the user's presets are emptied.
+    rig.command (R"({"type":"savePresets"})");
+    EXPECT_EQ (settings::presetsFile().loadFileAsString(), "[]");
+
+    // Refused texts leave the file as it was.
+    for (const juce::String json : { juce::String ("{\"a\":1}"),
+                                     juce::String ("[1"),
+                                     "[\"" + juce::String::repeatedString ("x", 8000000) + "\"]" })
+        rig.command (message ("savePresets", json).toRawUTF8());
+    EXPECT_EQ (settings::presetsFile().loadFileAsString(), "[]");
+}
+
+TEST_F (SettingsFilesTest, InitCarriesTheFilesAsStored)
+{
+    rig.command (R"({"type":"ready"})");
+    EXPECT_EQ (rig.sent ("init").at (0)["presets"].toString(), "[]");
+    EXPECT_EQ (rig.sent ("init").at (0)["last"].toString(), "");
+
+    rig.command (R"({"type":"savePresets","json":"[1,2]"})");
+    rig.command (R"({"type":"lastSettings","json":"{\"v\":1}"})");
+    rig.page->emitted.clear();
+    rig.command (R"({"type":"ready"})");
+    EXPECT_EQ (rig.sent ("init").at (0)["presets"].toString(), "[1,2]");
+    EXPECT_EQ (rig.sent ("init").at (0)["last"].toString(), "{\"v\":1}");
+
+    // A damaged file is sent as text, never read past its bytes; the page judges it.
+    settings::presetsFile().replaceWithData ("[\"\xff\xfe\"]", 6);
+    rig.page->emitted.clear();
+    rig.command (R"({"type":"ready"})");
+    EXPECT_EQ (rig.sent ("init").at (0)["presets"].toString(),
+               juce::String::fromUTF8 ("[\"\xef\xbf\xbd\xef\xbf\xbd\"]"));
+}
+
+TEST_F (SettingsFilesTest, AFailedWriteKeepsTheOldFile)
+{
+    ASSERT_EQ (settings::writePresets ("[1]"), settings::WriteResult::written);
+
+    // A file size limit makes the write stop part way, as a full disk would.
+    struct rlimit old
+    {
+    };
+    getrlimit (RLIMIT_FSIZE, &old);
+    const auto oldHandler = signal (SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 4;
+    setrlimit (RLIMIT_FSIZE, &tiny);
+
+    const auto result = settings::writePresets ("[2222222222]");
+
+    setrlimit (RLIMIT_FSIZE, &old);
+    signal (SIGXFSZ, oldHandler);
+
+    EXPECT_EQ (result, settings::WriteResult::failed);
+    EXPECT_EQ (settings::presetsFile().loadFileAsString(), "[1]");
+    // and no hidden temporary file is left behind
+    EXPECT_EQ (settings::supportDir().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (LovedCommands, AnswerAsAnEmptyStoreThatCannotSave)
+{
+    CommandRig rig;
+    rig.command (R"({"type":"lovedSave","id":"3fa0c1d2","name":"Glass Steps","json":"{\"g\":{}}","b64":"TVRoZA=="})");
+    ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+    EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), "Couldn't save to the Loved folder.");
+    EXPECT_EQ (keysOf (rig.sent ("toast")[0]), juce::StringArray ({ "text", "type" }));
+
+    for (const char* command :
+         { R"({"type":"lovedList"})", R"({"type":"lovedRemove","id":"3fa0c1d2"})", R"({"type":"lovedRemove"})" })
+    {
+        SCOPED_TRACE (command);
+        rig.page->emitted.clear();
+        rig.command (command);
+        ASSERT_EQ (rig.types(), juce::StringArray ("loved"));
+        const auto items = rig.sent ("loved")[0]["items"];
+        EXPECT_TRUE (items.isArray());
+        EXPECT_EQ (items.size(), 0);
+    }
+}
+
+TEST (DragCommand, WritesTheFileAndToastsWhenNoDragCanStart)
+{
+    // The editor is not on screen here, so neither drag can begin.
+    CommandRig rig;
+    rig.command (R"({"type":"drag","name":"Idea: 3/4?","b64":"TVRoZA=="})");
+    ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+    EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), saving::dragFailedText);
+
+    const auto file = saving::dragFolder().getChildFile (juce::File::createLegalFileName ("Idea: 3/4?"));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    EXPECT_EQ (bytes.toString(), "MThd");
+    file.deleteFile();
+}
+
+TEST (Saving, OneFileGetsTheMidExtension)
+{
+    const auto dir = juce::File::createTempFile ("tarovin-save");
+    dir.createDirectory();
+    struct Case
+    {
+        const char* chosen;
+        const char* toast;
+    };
+    for (const auto& c : { Case { "Idea 3", "Saved Idea 3.mid" },
+                           Case { "take.MID", "Saved take.MID" },
+                           Case { "take.txt", "Saved take.mid" },
+                           Case { "missing/x", "Couldn't save x.mid" } })
+    {
+        SCOPED_TRACE (c.chosen);
+        EXPECT_EQ (saving::writeMidi (dir.getChildFile (c.chosen), "TVRoZA=="), c.toast);
+    }
+    EXPECT_EQ (dir.getChildFile ("Idea 3.mid").loadFileAsString(), "MThd");
+
+    // An empty file is still a file written, never a file deleted.
+    EXPECT_EQ (saving::writeMidi (dir.getChildFile ("Idea 3.mid"), ""), "Saved Idea 3.mid");
+    EXPECT_TRUE (dir.getChildFile ("Idea 3.mid").existsAsFile());
+    dir.deleteRecursively();
+}
+
+TEST (Saving, ManyFilesCountOnlyThoseWritten)
+{
+    const auto dir = juce::File::createTempFile ("tarovin-save");
+    dir.createDirectory();
+    // A folder in the way of one file: it is not written over.
+    dir.getChildFile ("Set 1").getChildFile ("b.mid").getChildFile ("keep").create();
+
+    juce::File sub;
+    const auto files = juce::JSON::parse (R"([{"name":"a.mid","b64":"TVRoZA=="},{"name":"b.mid"},{"b64":"UEs="}])");
+    EXPECT_EQ (saving::writeMany (dir, "Set 1", files, sub), "2 files saved in Set 1");
+    EXPECT_EQ (sub, dir.getChildFile ("Set 1"));
+    EXPECT_EQ (sub.getChildFile ("a.mid").loadFileAsString(), "MThd");
+    EXPECT_EQ (sub.getChildFile ("file").loadFileAsString(), "PK"); // "name" defaults to "file"
+
+    const auto toast = saving::writeMany (dir, "A/B", juce::var ("not a list"), sub);
+    EXPECT_EQ (toast, "0 files saved in AB");
+    EXPECT_EQ (sub, dir.getChildFile ("AB")); // the folder name is made legal, never a path
+    EXPECT_TRUE (sub.isDirectory());
+    dir.deleteRecursively();
+}
