@@ -79,8 +79,8 @@ function(tarovin_add_edition target)
             PkgConfig::TAROVIN_CODECS
         PUBLIC
             tarovin_arpcore
-            juce::juce_recommended_config_flags
-            juce::juce_recommended_lto_flags)
+            juce::juce_recommended_config_flags)
+    # No link-time optimisation: every test that links an edition would redo it over all of JUCE.
     foreach(lib tarovin_synth tarovin_listener tarovin_page_data)
         if(TARGET ${lib})
             target_link_libraries(${target} PUBLIC ${lib})
