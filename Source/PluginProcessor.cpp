@@ -133,6 +133,7 @@ void TarovinProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
 
 #if TAROVIN_INSTRUMENT
+    listener.prepare (sampleRate);
     synth->reset (sampleRate);
     sideChainMix.assign ((size_t) juce::jmax (maximumBlockSize, 512), 0.0f);
     applyLatencyRule();

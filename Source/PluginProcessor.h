@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #if TAROVIN_INSTRUMENT
+ #include "Listener/Listener.h"
  #include "Synth/ArpSynth.h"
 #endif
 
@@ -301,13 +302,17 @@ public:
 
     /** Side-chain feed and its published status, first in every instrument block: runs
         the feed while scConnected and listen are both set, publishes the status always.
-        blockBeats is the block's position in quarter notes while the host plays, else -1.
-        The listener wires both steps; without it nothing is heard. */
+        blockBeats is the block's position in quarter notes while the host plays, else -1. */
     void feedSideChain (const juce::AudioBuffer<float>& buffer, double blockBeats, double bpm) noexcept;
     /** The chord source step: fills set from what the side chain is heard to play. */
     void chordFromSideChain (NoteSet& set, bool hostPlays, bool hasPosition, double hostTick) noexcept;
 
-    std::vector<float> sideChainMix;
+    std::vector<float> sideChainMix; // unused by the feed: the listener mixes to mono in chunks of its own
+
+    // The side-chain listener: fixed arrays of about 300 KB, allocated with the processor.
+    listen::Listener listener;
+    // Where the listener publishes its status and keeps the heard timeline; built once.
+    listen::SharedFields listenerFields = listen::SharedFields::of (*this);
 
     // Written by the message thread and state restore, read by the audio thread.
     std::atomic<int> reportedLatency { 0 };
