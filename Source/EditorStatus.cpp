@@ -19,6 +19,7 @@ juce::String buildStamp() { return juce::String (__DATE__) + " " + __TIME__; }
 juce::var noteList (uint64_t low, uint64_t high)
 {
     juce::Array<juce::var> notes;
+    notes.ensureStorageAllocated (__builtin_popcountll (low) + __builtin_popcountll (high));
     for (int w = 0; w < 2; ++w)
         for (auto bits = (w == 0 ? low : high); bits != 0; bits &= bits - 1)
             notes.add (w * 64 + __builtin_ctzll (bits));

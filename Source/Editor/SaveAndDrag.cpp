@@ -61,9 +61,9 @@ writeMany (const juce::File& parent, const juce::String& folderText, const juce:
 juce::File dragFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tarovin"); }
 } // namespace saving
 
-#if ! JUCE_MAC
+// The AppKit drag session (begun from the monitored mouse event) is not written yet, so
+// every platform goes on to JUCE's external drag, and to the toast when that fails too.
 bool dragout::startFileDrag (const juce::File&) { return false; }
-#endif
 
 //==============================================================================
 juce::File TarovinEditor::writeTemp (const juce::String& name, const juce::String& b64)

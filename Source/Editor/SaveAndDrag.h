@@ -34,7 +34,7 @@ constexpr const char* dragFailedText =
 namespace dragout
 {
 /** Starts a system file drag from the mouse gesture in progress; true when one began.
-    Only macOS has such a session (AppKit); elsewhere this is false and the editor
-    falls back to JUCE's external drag. */
+    Only macOS has such a session (AppKit, from the latest left-mouse event); where it
+    does not begin, the editor falls back to JUCE's external drag. */
 bool startFileDrag (const juce::File& file);
 } // namespace dragout
