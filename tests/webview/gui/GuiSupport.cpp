@@ -4,10 +4,24 @@
 #include <X11/Xutil.h>
 
 #include <csignal>
+#include <string>
+#include <unistd.h>
+#include <cstdio>
 #include <set>
 
 namespace guitest
 {
+namespace
+{
+// One connection for every look at the screen: opening one per look would run the
+// server out of client slots during long polls.
+Display* screenConnection()
+{
+    static Display* display = XOpenDisplay (nullptr);
+    return display;
+}
+} // namespace
+
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -50,6 +64,13 @@ std::vector<int> childProcesses (int pid)
     return children;
 }
 
+juce::String executableOf (int pid)
+{
+    char target[4096];
+    const auto n = readlink (("/proc/" + std::to_string (pid) + "/exe").c_str(), target, sizeof (target) - 1);
+    return n > 0 ? juce::String::fromUTF8 (target, (int) n) : juce::String();
+}
+
 bool allGone (const std::vector<int>& pids, int timeoutMs)
 {
     return pumpUntil ([&]
@@ -63,8 +84,10 @@ bool allGone (const std::vector<int>& pids, int timeoutMs)
 
 int distinctColoursOnScreen (juce::Rectangle<int> area)
 {
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr || area.isEmpty())
+    if (area.isEmpty())
+        return 0;
+    auto* display = screenConnection();
+    if (display == nullptr)
         return 0;
 
     const auto root = DefaultRootWindow (display);
@@ -78,7 +101,6 @@ int distinctColoursOnScreen (juce::Rectangle<int> area)
                 colours.insert (XGetPixel (image, x, y));
         XDestroyImage (image);
     }
-    XCloseDisplay (display);
     return (int) colours.size();
 }
 
@@ -93,5 +115,133 @@ bool run (const juce::StringArray& argv, int timeoutMs)
         return false;
     }
     return child.getExitCode() == 0;
+}
+} // namespace guitest
+
+namespace guitest
+{
+unsigned long findTopLevelWindow (const juce::String& title)
+{
+    auto* display = screenConnection();
+    if (display == nullptr)
+        return 0;
+
+    unsigned long found = 0;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            // JUCE writes WM_NAME as UTF-8 text, other toolkits _NET_WM_NAME; read both raw.
+            for (auto* property : { "WM_NAME", "_NET_WM_NAME" })
+            {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty (display, children[i], XInternAtom (display, property, False), 0, 1024, False,
+                                        AnyPropertyType, &type, &format, &items, &after, &data) == Success && data != nullptr)
+                {
+                    if (format == 8 && juce::String::fromUTF8 ((const char*) data, (int) items) == title)
+                        found = children[i];
+                    XFree (data);
+                }
+            }
+        }
+        if (children != nullptr)
+            XFree (children);
+    }
+    return found;
+}
+
+juce::Rectangle<int> windowScreenBounds (unsigned long window)
+{
+    if (window == 0)
+        return {};
+    auto* display = screenConnection();
+    if (display == nullptr)
+        return {};
+    XWindowAttributes attributes {};
+    int x = 0, y = 0;
+    Window child = 0;
+    juce::Rectangle<int> bounds;
+    if (XGetWindowAttributes (display, window, &attributes) != 0
+        && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0)
+        bounds = { x, y, attributes.width, attributes.height };
+    return bounds;
+}
+
+void askWindowToClose (unsigned long window)
+{
+    auto* display = screenConnection();
+    if (display == nullptr)
+        return;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XSync (display, False);
+}
+} // namespace guitest
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace guitest
+{
+Spawned::Spawned (const juce::StringArray& argv)
+{
+    std::vector<std::string> storage;
+    for (auto& a : argv)
+        storage.push_back (a.toStdString());
+    std::vector<char*> args;
+    for (auto& s : storage)
+        args.push_back (s.data());
+    args.push_back (nullptr);
+    // The program starts with default signal handling, whatever this process has blocked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t none, all;
+    sigemptyset (&none);
+    sigfillset (&all);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &all);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t p = -1;
+    if (! storage.empty() && posix_spawn (&p, storage[0].c_str(), nullptr, &attributes, args.data(), environ) == 0)
+        processId = (int) p;
+    posix_spawnattr_destroy (&attributes);
+}
+
+Spawned::~Spawned()
+{
+    kill();
+}
+
+bool Spawned::waitForExit (int timeoutMs)
+{
+    if (processId <= 0)
+        return true;
+    const bool done = pumpUntil ([this] { return waitpid (processId, nullptr, WNOHANG) == processId; }, timeoutMs);
+    if (done)
+        processId = -1;
+    return done;
+}
+
+void Spawned::kill()
+{
+    if (processId > 0)
+    {
+        ::kill (processId, SIGKILL);
+        waitpid (processId, nullptr, 0);
+        processId = -1;
+    }
 }
 } // namespace guitest

@@ -19,6 +19,9 @@ bool processAlive (int pid);
 /** Every live process whose parent is pid, found through /proc. */
 std::vector<int> childProcesses (int pid);
 
+/** The program file a process runs. */
+juce::String executableOf (int pid);
+
 /** Waits (pumping messages) until none of the processes is alive. */
 bool allGone (const std::vector<int>& pids, int timeoutMs);
 
@@ -27,4 +30,37 @@ int distinctColoursOnScreen (juce::Rectangle<int> screenArea);
 
 /** Runs a program with arguments (no shell) and waits for it; true if it exited 0. */
 bool run (const juce::StringArray& argv, int timeoutMs = 20000);
+} // namespace guitest
+
+namespace guitest
+{
+/** A top-level X window with this title, or 0. */
+unsigned long findTopLevelWindow (const juce::String& title);
+
+/** Where a window lies on the screen. */
+juce::Rectangle<int> windowScreenBounds (unsigned long window);
+
+/** Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW). */
+void askWindowToClose (unsigned long window);
+} // namespace guitest
+
+namespace guitest
+{
+/** A child program started without a shell; killed on destruction if still running. */
+class Spawned
+{
+public:
+    explicit Spawned (const juce::StringArray& argv);
+    Spawned (const Spawned&) = delete;
+    Spawned& operator= (const Spawned&) = delete;
+    ~Spawned();
+
+    int pid() const { return processId; }
+    /** Waits (pumping messages) for it to exit; true if it did. */
+    bool waitForExit (int timeoutMs);
+    void kill();
+
+private:
+    int processId = -1;
+};
 } // namespace guitest

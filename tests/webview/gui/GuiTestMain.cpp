@@ -11,6 +11,7 @@ namespace
 // Stands in for a host that crashes with its editor open.
 int crashAfterReady()
 {
+    installLenientXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
     EditorWindowRig rig;
     if (! rig.waitForReady())

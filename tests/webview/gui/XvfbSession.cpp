@@ -8,12 +8,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 XvfbSession::XvfbSession()
 {
@@ -24,27 +21,28 @@ XvfbSession::XvfbSession()
         return;
     }
 
-    // Xvfb writes the display it took to fd 3 once clients can connect.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    std::vector<std::string> args { "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset" };
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-
-    const int r = posix_spawnp (&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
+    // Xvfb writes the display it took to fd 3 once clients can connect. It is told to
+    // end with this process, so a test run killed by a timeout leaves no server behind.
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0)
+    {
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit (1);
+        dup2 (fds[1], 3);
+        const int devNull = open ("/dev/null", O_WRONLY);
+        dup2 (devNull, 1);
+        dup2 (devNull, 2);
+        execlp ("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset", (char*) nullptr);
+        _exit (127);
+    }
     close (fds[1]);
-    if (r != 0)
+    if (pid < 0)
     {
         pid = -1;
         close (fds[0]);
-        why = "Xvfb could not be started (install the Debian package xvfb)";
+        why = "Xvfb could not be started";
         return;
     }
 
@@ -63,7 +61,7 @@ XvfbSession::XvfbSession()
 
     if (number.empty())
     {
-        why = "Xvfb did not report a display";
+        why = "Xvfb did not report a display (is the Debian package xvfb installed?)";
         kill (pid, SIGTERM);
         waitpid (pid, nullptr, 0);
         pid = -1;
@@ -88,11 +86,7 @@ XvfbSession::XvfbSession()
         XSync (d, False);
         XCloseDisplay (d);
     }
-    XSetErrorHandler ([] (Display*, XErrorEvent* e)
-    {
-        std::fprintf (stderr, "X error %d (request %d) ignored\n", (int) e->error_code, (int) e->request_code);
-        return 0;
-    });
+    installLenientXErrorHandler();
 }
 
 XvfbSession::~XvfbSession()
@@ -102,4 +96,13 @@ XvfbSession::~XvfbSession()
         kill (pid, SIGTERM);
         waitpid (pid, nullptr, 0);
     }
+}
+
+void installLenientXErrorHandler()
+{
+    XSetErrorHandler ([] (Display*, XErrorEvent* e)
+    {
+        std::fprintf (stderr, "X error %d (request %d) ignored\n", (int) e->error_code, (int) e->request_code);
+        return 0;
+    });
 }

@@ -19,3 +19,7 @@ private:
     pid_t pid = -1;
     std::string name, why;
 };
+
+/** Xlib's own error handler ends the process; outside a JUCE application nobody else
+    installs one, so the tests put in one that reports and carries on. */
+void installLenientXErrorHandler();
