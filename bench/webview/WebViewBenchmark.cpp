@@ -1,0 +1,130 @@
+// Figures for the web view, in a private Xvfb server: how long the editor takes from
+// construction to the page's "ready", and the round trip of one event (native -> page
+// -> native) of 1 KB and of 10 MB.
+//
+//   bench/webview/tarovin_webview_bench
+//
+// Goals on a development machine: "ready" within 1 s, a 1 KB round trip under 5 ms.
+
+#include "EditorWindowRig.h"
+#include "GuiSupport.h"
+#include "XvfbSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr const char* echoPage = R"HTML(<!doctype html><html><head><meta charset="utf-8"></head><body>
+<p>echo</p><script>
+const b = window.__JUCE__.backend;
+b.addEventListener('echo', v => b.emitEvent('echoed', v));
+b.emitEvent('ready', {});
+</script></body></html>)HTML";
+
+/** A web view on a page that sends every "echo" straight back as "echoed". */
+struct EchoView
+{
+    EchoView()
+    {
+        auto options = webview::Options {}
+                           .withNativeIntegrationEnabled()
+                           .withKeepPageLoadedWhenBrowserIsHidden()
+                           .withResourceProvider ([] (const juce::String& path) -> std::optional<webview::Resource>
+                           {
+                               if (path != "/")
+                                   return std::nullopt;
+                               webview::Resource r;
+                               r.data.resize (std::strlen (echoPage));
+                               std::memcpy (r.data.data(), echoPage, r.data.size());
+                               r.mimeType = "text/html";
+                               return r;
+                           })
+                           .withEventListener ("ready", [this] (const juce::var&) { ready = true; })
+                           .withEventListener ("echoed", [this] (const juce::var&) { ++echoes; });
+        browser = std::make_unique<webview::WebBrowserComponent> (options);
+        window = std::make_unique<juce::DocumentWindow> ("echo", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar (true);
+        window->setContentNonOwned (browser.get(), false);
+        window->setBounds (40, 40, 800, 600);
+        window->setVisible (true);
+        browser->goToURL (webview::PageView::getResourceProviderRoot());
+        guitest::pumpUntil ([this] { return ready; }, 20000);
+    }
+
+    ~EchoView()
+    {
+        window = nullptr;
+        browser = nullptr;
+    }
+
+    std::unique_ptr<webview::WebBrowserComponent> browser;
+    std::unique_ptr<juce::DocumentWindow> window;
+    bool ready = false;
+    int echoes = 0;
+};
+
+void EditorToReady (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EditorWindowRig rig;
+        if (! rig.waitForReady())
+        {
+            state.SkipWithError ("the page never sent \"ready\"");
+            return;
+        }
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    }
+}
+
+void EventRoundTrip (benchmark::State& state)
+{
+    EchoView view;
+    if (! view.ready)
+    {
+        state.SkipWithError ("the echo page never loaded");
+        return;
+    }
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("b64", juce::String::repeatedString ("A", (int) state.range (0)));
+    const juce::var payload (o);
+
+    for (auto _ : state)
+    {
+        const auto before = view.echoes;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        view.browser->emitEventIfBrowserIsVisible ("echo", payload);
+        if (! guitest::pumpUntil ([&] { return view.echoes > before; }, 60000))
+        {
+            state.SkipWithError ("no echo");
+            return;
+        }
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    }
+    state.SetBytesProcessed ((int64_t) state.iterations() * state.range (0) * 2);
+}
+} // namespace
+
+BENCHMARK (EditorToReady)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (EventRoundTrip)->UseManualTime()->Unit (benchmark::kMillisecond)->Arg (1024)->Iterations (200);
+BENCHMARK (EventRoundTrip)->UseManualTime()->Unit (benchmark::kMillisecond)->Arg (10 * 1024 * 1024)->Iterations (5);
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    XvfbSession x;
+    if (! x.isRunning())
+    {
+        std::fprintf (stderr, "web view benchmark: %s\n", x.failure().c_str());
+        return 1;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
