@@ -174,13 +174,16 @@ TEST (Status, MessagesDroppedWhileHiddenAreNotSentLater)
     rig.ready();
     rig.proc.heardChangeCount.fetch_add (1);
     rig.proc.syncCount.fetch_add (1);
+    rig.proc.capture.beginWrite();
+    rig.proc.capture.setRelaxed (rig.proc.capture.count, 1);
+    rig.proc.capture.endWrite();
 
     rig.page->component.setVisible (false);
-    rig.editor->timerCallback(); // builds init and tick (and heard), drops them
+    rig.editor->timerCallback(); // builds init, tick (with heard) and capture, drops them
     EXPECT_TRUE (rig.page->emitted.empty());
 
     rig.page->component.setVisible (true);
     rig.editor->timerCallback();
-    EXPECT_EQ (rig.types(), juce::StringArray ("tick"));
+    EXPECT_EQ (rig.types(), juce::StringArray ("tick")); // no init, no capture
     EXPECT_FALSE (rig.sent ("tick").at (0).hasProperty ("heard"));
 }
