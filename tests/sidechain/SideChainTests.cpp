@@ -265,3 +265,34 @@ TEST (SideChain, WithTheHostStoppedOnlyAnAuditionPlaysTheCurrentReading)
         EXPECT_EQ (notes > 0, c.plays) << c.audition;
     }
 }
+
+TEST (SideChain, FixesChangeWhatPlaysButNotWhatIsHeard)
+{
+    // Whole song: C plays as Am. Half bar 8 (C again) is spot-fixed to play as heard.
+    SideChainHost host ({});
+    host.p.setScFix ("0:46");
+    host.p.setSpotFix ("8:60,2:37");
+    host.sideChain = progression (host.rate);
+    const auto blocks = host.runAll();
+    expectRealTime (blocks);
+
+    auto playedIdOf = [] (int half)
+    {
+        const int heard = expectedIdOfHalf (half);
+        if (half == 8)
+            return heard;
+        if (half == 2)
+            return 37; // F spot-fixed to G7
+        return heard == 0 ? 46 : heard;
+    };
+
+    for (const auto& b : blocks)
+    {
+        const int half = halfOf (b.playTick);
+        if (b.playTick < 0.0 || half >= chordCount - 1 || b.playTick - half * 960.0 < checkFromTick)
+            continue;
+        EXPECT_EQ (namesOf (b.chordNotes), namesOf (notesOfChordId (playedIdOf (half)))) << "half " << half;
+    }
+    for (int h = 0; h < chordCount - 1; ++h)
+        EXPECT_EQ (host.p.heard[(size_t) h].load(), expectedIdOfHalf (h)) << "half " << h;
+}
