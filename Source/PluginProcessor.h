@@ -309,7 +309,7 @@ public:
 
     std::vector<float> sideChainMix; // unused by the feed: the listener mixes to mono in chunks of its own
 
-    // The side-chain listener: fixed arrays of about 300 KB, allocated with the processor.
+    // The side-chain listener: fixed arrays of about 400 KB, allocated with the processor.
     listen::Listener listener;
     // Where the listener publishes its status and keeps the heard timeline; built once.
     listen::SharedFields listenerFields = listen::SharedFields::of (*this);
