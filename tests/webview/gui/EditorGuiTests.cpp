@@ -23,10 +23,19 @@ TEST (EditorGui, EmbeddedPageShakesHandsAndCarriesMessages)
     ASSERT_TRUE (rig.waitForReady()) << "the page never sent \"ready\"";
 
     EXPECT_EQ (rig.evaluate ("location.href").toString(), "juce://juce.backend/");
-    // The page's own "toUi" listener took the "init" that answered "ready".
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.evaluate ("document.getElementById('log').textContent.includes('init')"); }, 5000));
 
-    rig.evaluate ("window.toasts = []; window.__JUCE__.backend.addEventListener('toUi', m => { if (m.type === 'toast') toasts.push(m.text); }); 1");
+    rig.evaluate ("window.toasts = []; window.inits = []; window.ticks = 0;"
+                  "window.__JUCE__.backend.addEventListener('toUi', m => {"
+                  "  if (m.type === 'toast') toasts.push(m.text);"
+                  "  if (m.type === 'init') inits.push(m);"
+                  "  if (m.type === 'tick') ticks++; }); 1");
+
+    // The timer's ticks arrive, and a host restore reaches the open page as a fresh "init".
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return (int) rig.evaluate ("ticks") >= 3; }, 5000));
+    rig.proc.syncCount.fetch_add (1);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return (int) rig.evaluate ("inits.length") == 1; }, 5000));
+    EXPECT_EQ (rig.evaluate ("inits[0].version").toString(), "1.1.2");
+    EXPECT_EQ ((int) rig.evaluate ("inits[0].w"), rig.editor->getWidth());
 
     const auto text = juce::String::fromUTF8 ("Saved \"Nächte – 夜\" to ~/Music/it's </script>\u2028here.mid");
     rig.editor->send ("toast", toast (text).getDynamicObject());
