@@ -133,9 +133,12 @@ int run (const juce::StringArray& args)
     plugin->prepareToPlay (rate, blockSize);
     int midiOut = 0;
     const float peak = runBlocks (*plugin, 16, blockSize, midiOut);
-    pumpMessages (300); // VST3 reports latency changes asynchronously
+    // VST3 reports latency changes asynchronously: wait for it, up to a generous limit on a busy machine.
+    const int wantedLatency = instrument ? (int) std::lround (rate) : 0;
+    for (int waited = 0; waited < 10000 && plugin->getLatencySamples() != wantedLatency; waited += 50)
+        pumpMessages (50);
     check.expect (std::isfinite (peak) && peak <= 1.0f, "blocks render finite audio within full scale");
-    check.expectEq (plugin->getLatencySamples(), instrument ? (int) std::lround (rate) : 0, "latency after prepare");
+    check.expectEq (plugin->getLatencySamples(), wantedLatency, "latency after prepare");
 
     // State: what one instance saves, a fresh instance restores and saves again unchanged.
     juce::MemoryBlock saved;
