@@ -175,6 +175,14 @@ void HelperProcess::stop()
     stopThread (2000);
     closeFd (fromHelper);
 
+    // A stop asked for here is no news for the listener: drop what the reader saw last.
+    {
+        const juce::ScopedLock sl (queueLock);
+        received.clear();
+        ended = false;
+    }
+    cancelPendingUpdate();
+
     if (pid > 0)
     {
         if (! reaped (pid, 1500))

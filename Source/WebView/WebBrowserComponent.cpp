@@ -167,6 +167,11 @@ void WebBrowserComponent::helperEnded()
     for (auto& [id, callback] : waiting)
         if (callback)
             callback ({ false, {}, "the web view has gone" });
+
+    // The helper died under the page (a crash, a killed process): bring the page back,
+    // but only a few times, so a helper that cannot run does not restart for ever.
+    if (unexpectedEnds++ < maxRestarts && (isVisible() || options.getKeepsPageLoadedWhenBrowserIsHidden()))
+        startHelper();
     repaint();
 }
 

@@ -73,6 +73,8 @@ private:
     std::unique_ptr<juce::XEmbedComponent> embed;
     juce::String currentUrl;
     bool failedToStart = false;
+    int unexpectedEnds = 0;
+    static constexpr int maxRestarts = 3;
 
     uint32_t nextCallId = 1;
     std::map<uint32_t, std::function<void (const EvaluationResult&)>> pendingEvaluations;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace
 {
 constexpr const char* testPage = R"HTML(<!doctype html><html><head><meta charset="utf-8">
@@ -232,4 +234,20 @@ TEST (WebViewGui, HelperAndItsChildrenEndWithTheComponent)
         EXPECT_GE (processes.size(), 2u); // WebKit's own processes run below the helper
     }
     EXPECT_TRUE (guitest::allGone (processes, 5000));
+}
+
+TEST (WebViewGui, AKilledHelperIsReplacedAndThePageComesBack)
+{
+    BridgeRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+    const auto first = rig.browser->getHelperProcessId();
+    ASSERT_GT (first, 0);
+
+    kill (first, SIGKILL);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.fromUi.size() >= 2; }, 20000)) << "the page did not come back";
+    EXPECT_NE (rig.browser->getHelperProcessId(), first);
+
+    rig.browser->emitEventIfBrowserIsVisible ("echo", "after the restart");
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! rig.echoed.empty(); }, 10000));
+    EXPECT_EQ (rig.echoed.back().toString(), "after the restart");
 }
