@@ -27,6 +27,23 @@ struct Msg
     int channel() const { return (status & 0x0f) + 1; }
 };
 
+/** A note set from its notes, and the published "held" set of a processor. */
+inline NoteSet notes (std::initializer_list<int> list)
+{
+    NoteSet set;
+    for (int n : list)
+        set.add (n);
+    return set;
+}
+
+inline NoteSet heldOf (const TarovinProcessor& p)
+{
+    NoteSet set;
+    set.words[0] = p.chordNotes[0].load();
+    set.words[1] = p.chordNotes[1].load();
+    return set;
+}
+
 inline std::vector<Msg> messagesOf (const juce::MidiBuffer& buffer)
 {
     std::vector<Msg> out;

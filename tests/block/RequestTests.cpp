@@ -78,14 +78,14 @@ TEST (Requests, ClearChordAndResetAreTakenOnce)
     h.p.latch.store (1);
     h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
     h.block ({ noteOffIn (0, 1, 60), noteOffIn (0, 1, 64), noteOffIn (0, 1, 67) });
-    EXPECT_EQ (h.p.chordNotes[0].load(), (1ull << 60) | (1ull << 64) | (1ull << 67)); // latched
+    EXPECT_TRUE (heldOf (h.p) == notes ({ 60, 64, 67 })); // latched
     EXPECT_EQ (h.p.chordNow.load(), 0);
     EXPECT_EQ (h.p.running.load(), 1);
 
     h.p.clearChordRequest.store (1);
     h.block();
     EXPECT_EQ (h.p.clearChordRequest.load(), 0);
-    EXPECT_EQ (h.p.chordNotes[0].load(), 0u);
+    EXPECT_TRUE (heldOf (h.p).empty());
     EXPECT_EQ (h.p.running.load(), 0);
 
     EXPECT_NE (h.p.keyWord.load(), 0);

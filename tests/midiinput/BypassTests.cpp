@@ -40,7 +40,7 @@ TEST (Bypass, EndsEverythingStartedAndKeepsTheHeldChord)
     // After the bypass the chord is still held, and the note passed on keeps its note-off.
     const auto after = h.block ({ noteOffIn (7, 1, 74) });
     EXPECT_TRUE (h.p.heldKeys.has (60) && h.p.heldKeys.has (64) && h.p.heldKeys.has (67));
-    EXPECT_EQ (h.p.chordNotes[0].load(), (1ull << 60) | (1ull << 64) | (1ull << 67));
+    EXPECT_TRUE (heldOf (h.p) == notes ({ 60, 64, 67 }));
     bool passedOff = false;
     for (const auto& m : after)
         passedOff = passedOff || (m.isNoteOff() && m.d1 == 74 && m.pos == 7);

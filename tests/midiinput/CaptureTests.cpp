@@ -109,7 +109,9 @@ TEST (Capture, AChordHeldSinceBeforeTheStartIsNotRecordedAtIt)
     const auto c = read (h.p);
     EXPECT_EQ (c.generation, own.generation + 1);
     ASSERT_EQ (c.count, 1);
-    EXPECT_EQ (c.events[0].low, bit (60) | bit (64) | bit (67));
+    const auto chord = notes ({ 60, 64, 67 });
+    EXPECT_EQ (c.events[0].low, chord.words[0]);
+    EXPECT_EQ (c.events[0].high, chord.words[1]);
     EXPECT_EQ (c.host, 1);
 }
 

@@ -156,7 +156,7 @@ TEST (MidiInput, ThePedalKeepsAReleasedKeyInTheChord)
     EXPECT_EQ (h.p.chordNotes[0].load(), 1ull << 60);
     EXPECT_EQ (h.p.chordNow.load(), 1);
     h.block ({ ccIn (0, 1, 64, 0) });
-    EXPECT_EQ (h.p.chordNotes[0].load(), 0u);
+    EXPECT_TRUE (heldOf (h.p).empty());
     EXPECT_EQ (h.p.chordNow.load(), 0);
 }
 
@@ -187,7 +187,7 @@ TEST (MidiInput, LatchKeepsTheChordUntilReplacedOrCleared)
     h.p.latch.store (1);
     h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100) });
     h.block ({ noteOffIn (0, 1, 60), noteOffIn (0, 1, 64) });
-    EXPECT_EQ (h.p.chordNotes[0].load(), (1ull << 60) | (1ull << 64));
+    EXPECT_TRUE (heldOf (h.p) == notes ({ 60, 64 }));
     EXPECT_EQ (h.p.chordNow.load(), 0);
 
     h.block ({ noteOnIn (0, 1, 62, 100) });
@@ -195,7 +195,7 @@ TEST (MidiInput, LatchKeepsTheChordUntilReplacedOrCleared)
     EXPECT_EQ (h.p.chordNotes[0].load(), 1ull << 62);
 
     h.block ({ ccIn (0, 1, 120, 0) }); // all sound off also ends the latch
-    EXPECT_EQ (h.p.chordNotes[0].load(), 0u);
+    EXPECT_TRUE (heldOf (h.p).empty());
 }
 
 TEST (MidiInput, HeldKeysWithTheHostStoppedPlayTheOwnClockUntilReleased)
