@@ -251,3 +251,35 @@ TEST (WebViewGui, AKilledHelperIsReplacedAndThePageComesBack)
     ASSERT_TRUE (guitest::pumpUntil ([&] { return ! rig.echoed.empty(); }, 10000));
     EXPECT_EQ (rig.echoed.back().toString(), "after the restart");
 }
+
+TEST (WebViewGui, AClickedOutsideLinkOpensInTheUsersBrowserWithoutAShell)
+{
+    // A stand-in for xdg-open, first on PATH, writes down the arguments it was given.
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto record = folder.getFile().getChildFile ("opened.txt");
+    const auto opener = folder.getFile().getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + record.getFullPathName() + "\"\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const juce::String oldPath = juce::String::fromUTF8 (std::getenv ("PATH"));
+    setenv ("PATH", (folder.getFile().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    BridgeRig rig; // its helper inherits the PATH above
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+    ASSERT_TRUE (rig.waitForReady());
+
+    rig.evaluate ("document.getElementById('out').href = \"https://example.com/a b;$(touch x)'q\"; 1");
+    const auto at = rig.evaluate ("(function(){const r=document.getElementById('out').getBoundingClientRect();"
+                                  "return [r.left + 5, r.top + r.height / 2];})()");
+    ASSERT_TRUE (at.isArray());
+    const auto area = rig.browser->getScreenBounds();
+    ASSERT_TRUE (guitest::run ({ "xdotool", "mousemove", juce::String (area.getX() + (int) at[0]),
+                                 juce::String (area.getY() + (int) at[1]), "click", "1" }));
+
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return record.existsAsFile() && record.getSize() > 0; }, 10000))
+        << "xdg-open never ran; refused: " << rig.refused.joinIntoString (" ");
+    const auto args = record.loadFileAsString();
+    EXPECT_TRUE (args.startsWith ("1|https://example.com/a")) << args; // one argument, as given
+    EXPECT_FALSE (folder.getFile().getChildFile ("x").exists());
+    EXPECT_EQ (rig.evaluate ("location.href").toString(), "juce://juce.backend/");
+}
