@@ -79,11 +79,27 @@ juce::String argValue (const juce::StringArray& args, const char* name, const ch
     return i >= 0 && i + 1 < args.size() ? args[i + 1] : juce::String (fallback);
 }
 
-/** Echo on at full level, so the input pattern itself reaches the built-in synth. */
-void playInputThroughSynth (juce::AudioPluginInstance& plugin)
+/** Echo on at full level, so the input pattern itself reaches the built-in synth.
+    An LV2 host keeps the plug-in's state inside a preset document as JUCE's Base64 of
+    our own state bytes; the echo setting is written into that literal and restored. */
+bool playInputThroughSynth (juce::AudioPluginInstance& plugin, int listen)
 {
-    const juce::String state = R"({"version":"1.1.2","sync":"{\"thru\":true,\"thruLevel\":1}","sound":0,"volume":0.8})";
-    plugin.setStateInformation (state.toRawUTF8(), (int) state.getNumBytesAsUTF8() + 1);
+    const juce::String ours = juce::String (R"({"version":"1.1.2","sync":"{\"thru\":true,\"thruLevel\":1}","sound":0,"volume":0.8,"listen":)")
+                              + juce::String (listen) + "}";
+    juce::MemoryBlock ourBytes (ours.toRawUTF8(), ours.getNumBytesAsUTF8() + 1);
+
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    auto document = hostState.toString();
+    const juce::String marker = "StateString> \"";
+    const int from = document.indexOf (marker);
+    const int to = from < 0 ? -1 : document.indexOf (from + marker.length(), "\"");
+    if (to < 0)
+        return false;
+
+    document = document.substring (0, from + marker.length()) + ourBytes.toBase64Encoding() + document.substring (to);
+    plugin.setStateInformation (document.toRawUTF8(), (int) document.getNumBytesAsUTF8() + 1);
+    return true;
 }
 
 int run (const juce::StringArray& args)
@@ -108,15 +124,29 @@ int run (const juce::StringArray& args)
         return 1;
     }
 
-    playInputThroughSynth (*tarovin);
+    if (! playInputThroughSynth (*tarovin, 0))
+    {
+        std::cerr << "could not write the echo setting into Tarovin's LV2 state\n";
+        return 1;
+    }
+    if (args.contains ("--show-state"))
+    {
+        juce::MemoryBlock state;
+        tarovin->getStateInformation (state);
+        std::cout << "state: " << state.toString() << "\n";
+    }
     render (*tarovin); // warm-up: first-touch page faults are not the synth's cost
     render (*peer);
     const auto ours = render (*tarovin);
     const auto theirs = render (*peer);
+    playInputThroughSynth (*tarovin, 1);
+    const auto listening = render (*tarovin);
 
     std::cout << "10 s of a 24-note chord pattern at 48 kHz / 512 samples\n"
               << "  Tarovin Instrument: " << ours.seconds * 1000.0 << " ms (" << 100.0 * ours.seconds / seconds
               << "% of one core), peak " << ours.peak << "\n"
+              << "  Tarovin Instrument, also listening to its (silent) side chain: " << listening.seconds * 1000.0
+              << " ms (" << 100.0 * listening.seconds / seconds << "% of one core)\n"
               << "  synthv1:            " << theirs.seconds * 1000.0 << " ms (" << 100.0 * theirs.seconds / seconds
               << "% of one core), peak " << theirs.peak << "\n"
               << "  ratio Tarovin / synthv1: " << ours.seconds / theirs.seconds << "\n";
