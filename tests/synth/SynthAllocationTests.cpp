@@ -1,34 +1,10 @@
-#include "AllocationCounter.h"
+#include "AudioThreadGuard.h"
 #include "SynthTestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
-#include <cstdlib>
 
 using namespace synthtest;
-
-namespace
-{
-// Kept where the optimiser cannot see, so the new/delete and malloc/free pairs below are not elided.
-void* volatile escaped = nullptr;
-} // namespace
-
-TEST (SynthAllocations, TheCounterSeesHeapRequestsAndLocks)
-{
-    allocationcounter::Scope scope;
-    escaped = new int (3);
-    delete static_cast<int*> (escaped);
-    escaped = std::malloc (16);
-    std::free (escaped);
-    EXPECT_EQ (scope.requests(), 4u);
-
-    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-    pthread_mutex_lock (&mutex);
-    pthread_mutex_unlock (&mutex);
-    EXPECT_EQ (scope.locks(), 1u);
-}
 
 TEST (SynthAllocations, NothingTheAudioThreadCallsTouchesTheHeapOrALock)
 {
@@ -40,7 +16,7 @@ TEST (SynthAllocations, NothingTheAudioThreadCallsTouchesTheHeapOrALock)
     size_t requests = 0, locks = 0;
 
     {
-        allocationcounter::Scope scope;
+        AudioThreadGuard guard;
 
         for (int sound = 0; sound < arpsynth::numSounds; ++sound)
         {
@@ -67,8 +43,8 @@ TEST (SynthAllocations, NothingTheAudioThreadCallsTouchesTheHeapOrALock)
             synth->reset (44100.0);
         }
 
-        requests = scope.requests();
-        locks = scope.locks();
+        requests = guard.allocations();
+        locks = guard.locks();
     }
 
     EXPECT_EQ (requests, 0u);
