@@ -1,5 +1,7 @@
 #include "WebBrowserComponent.h"
 
+#include "StateJson.h"
+
 #include "Helper/PipeProtocol.h"
 #include "HelperLocation.h"
 #include "JsonLiteral.h"
@@ -177,7 +179,8 @@ void WebBrowserComponent::helperEnded()
 
 void WebBrowserComponent::pageMessageReceived (const std::string& json)
 {
-    const auto message = juce::JSON::parse (juce::String::fromUTF8 (json.data(), (int) json.size()));
+    // The depth-limited, UTF-8-checked parse: JUCE's own recurses per nesting level.
+    const auto message = statejson::parse (json);
     if (! message.isObject())
         return;
 
