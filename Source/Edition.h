@@ -2,11 +2,11 @@
 
 // Which of the two plug-ins this build is. Set by the build for each edition.
 #ifndef TAROVIN_INSTRUMENT
- #error "TAROVIN_INSTRUMENT must be defined to 1 (instrument) or 0 (MIDI effect)"
+# error "TAROVIN_INSTRUMENT must be defined to 1 (instrument) or 0 (MIDI effect)"
 #endif
 
 #ifndef TAROVIN_VERSION
- #error "TAROVIN_VERSION must be defined by the build"
+# error "TAROVIN_VERSION must be defined by the build"
 #endif
 
 namespace edition

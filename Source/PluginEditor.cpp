@@ -11,10 +11,14 @@ std::unique_ptr<webview::PageView> makeWebBrowser (const webview::Options& optio
 }
 } // namespace
 
-TarovinEditor::TarovinEditor (TarovinProcessor& p) : TarovinEditor (p, makeWebBrowser) {}
+TarovinEditor::TarovinEditor (TarovinProcessor& p)
+    : TarovinEditor (p, makeWebBrowser)
+{
+}
 
 TarovinEditor::TarovinEditor (TarovinProcessor& p, const webview::PageViewFactory& makePageView)
-    : juce::AudioProcessorEditor (p), proc (p)
+    : juce::AudioProcessorEditor (p)
+    , proc (p)
 {
     // Read before setResizeLimits: it resizes the still empty editor, and that resize
     // must not replace the size the window is meant to open at.
@@ -54,10 +58,7 @@ TarovinEditor::~TarovinEditor()
     browser.reset();
 }
 
-void TarovinEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xFFF2F2F0));
-}
+void TarovinEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xFFF2F2F0)); }
 
 void TarovinEditor::resized()
 {

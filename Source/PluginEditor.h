@@ -9,9 +9,7 @@
 /** The plug-in window: one web page filling the whole area, and the native end of the
     page's event channels. Commands arrive on "fromUi" (handleUi); the editor's own
     messages go out on "toUi" (send) from its 33 ms timer and from command handling. */
-class TarovinEditor : public juce::AudioProcessorEditor,
-                      public juce::DragAndDropContainer,
-                      public juce::Timer
+class TarovinEditor : public juce::AudioProcessorEditor, public juce::DragAndDropContainer, public juce::Timer
 {
 public:
     explicit TarovinEditor (TarovinProcessor&);

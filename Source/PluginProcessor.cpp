@@ -90,16 +90,13 @@ const juce::String TarovinProcessor::getProgramName (int) { return {}; }
 void TarovinProcessor::changeProgramName (int, const juce::String&) {}
 void TarovinProcessor::releaseResources() {}
 
-juce::AudioProcessorEditor* TarovinProcessor::createEditor()
-{
-    return new TarovinEditor (*this);
-}
+juce::AudioProcessorEditor* TarovinProcessor::createEditor() { return new TarovinEditor (*this); }
 
 #if TAROVIN_INSTRUMENT
 bool TarovinProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto mainOut = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
-                                                       : layouts.outputBuses.getReference (0);
+    const auto mainOut =
+        layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.outputBuses.getReference (0);
 
     if (mainOut != juce::AudioChannelSet::stereo() && mainOut != juce::AudioChannelSet::mono())
         return false;
@@ -147,7 +144,4 @@ void TarovinProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
 }
 
 //==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TarovinProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TarovinProcessor(); }

@@ -13,8 +13,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #if TAROVIN_INSTRUMENT
- #include "Listener/Listener.h"
- #include "Synth/ArpSynth.h"
+# include "Listener/Listener.h"
+# include "Synth/ArpSynth.h"
 #endif
 
 #include <array>
@@ -32,8 +32,7 @@
     thread. Requests (audition, clear chord, stop) are atomics the audio thread takes
     by exchanging them with 0. Published status is written by the audio thread with
     atomic stores and read by the editor's timer. */
-class TarovinProcessor : public juce::AudioProcessor,
-                         public juce::VST3ClientExtensions
+class TarovinProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
     TarovinProcessor();
@@ -97,7 +96,7 @@ public:
     std::atomic<int> hostPlaying { 0 };
     std::atomic<int> slotPlaying { 0 };
     std::atomic<int> slotPending { -1 };
-    std::atomic<int> keyWord { 0 };      // 12-bit pitch-class mask of the key in use
+    std::atomic<int> keyWord { 0 }; // 12-bit pitch-class mask of the key in use
     std::atomic<int> bpmOk { 0 };
     std::atomic<int> chordNow { 0 };
     std::atomic<uint32_t> voicingWord { 0 };
@@ -295,7 +294,9 @@ public:
     // End of block: the tidy note stream and, in the instrument, the synthesizer.
     std::array<NoteSet, 16> outputNotes; // notes on in the stream handed on, by channel
     void tidyNotes (juce::MidiBuffer& buffer) noexcept;
-    void finishBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, juce::MidiBuffer& generated) noexcept;
+    void finishBlock (juce::AudioBuffer<float>& buffer,
+                      juce::MidiBuffer& midiMessages,
+                      juce::MidiBuffer& generated) noexcept;
 
 #if TAROVIN_INSTRUMENT
     std::unique_ptr<arpsynth::Synth> synth; // never null; large, so it lives on the heap

@@ -15,10 +15,7 @@ bool startsWith (const char* text, const char* prefix)
     return std::strncmp (text, prefix, std::strlen (prefix)) == 0;
 }
 
-bool contains (const char* text, const char* part)
-{
-    return std::strstr (text, part) != nullptr;
-}
+bool contains (const char* text, const char* part) { return std::strstr (text, part) != nullptr; }
 
 uint32_t qualityMask (const Quality& q)
 {

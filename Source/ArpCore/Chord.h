@@ -6,9 +6,9 @@
 namespace arp
 {
 
-constexpr int maxChordTones = 25;   // an unnamed note set spans up to 24 distances, a slash bass adds one
+constexpr int maxChordTones = 25; // an unnamed note set spans up to 24 distances, a slash bass adds one
 constexpr int chordScaleSize = 7;
-constexpr int maxChordNotes = 128;  // notes looked at when naming a chord
+constexpr int maxChordNotes = 128; // notes looked at when naming a chord
 constexpr int numQualities = 22;
 constexpr int maxNameLength = 15;
 
@@ -16,10 +16,10 @@ constexpr int maxNameLength = 15;
 struct Chord
 {
     bool valid = false;
-    int32_t root = 0;                   // pitch class 0-11
-    char name[maxNameLength + 1] = {};  // NUL-terminated display name
+    int32_t root = 0;                  // pitch class 0-11
+    char name[maxNameLength + 1] = {}; // NUL-terminated display name
     int32_t toneCount = 0;
-    int32_t tones[maxChordTones] = {};  // ascending semitones above the root
+    int32_t tones[maxChordTones] = {}; // ascending semitones above the root
     int32_t scaleCount = 0;
     int32_t scale[chordScaleSize] = {}; // chord scale as offsets from the root
     uint32_t passMask = 0;              // pitch classes passing notes may use; 0 = use the scale

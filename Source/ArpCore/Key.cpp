@@ -11,10 +11,7 @@ namespace
 {
 constexpr uint32_t allClasses = 0xFFFu;
 
-uint32_t classBit (int64_t pc)
-{
-    return 1u << pitchClass (pc);
-}
+uint32_t classBit (int64_t pc) { return 1u << pitchClass (pc); }
 
 /** Remembered chords, counted back from the newest, that lie inside a set. */
 int runInside (const KeyMemory& memory, uint32_t set)

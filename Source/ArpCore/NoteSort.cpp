@@ -11,10 +11,7 @@ namespace
 {
 constexpr int blockSize = maxEventsPerList;
 
-bool earlier (const Note& a, const Note& b)
-{
-    return a.tick < b.tick;
-}
+bool earlier (const Note& a, const Note& b) { return a.tick < b.tick; }
 
 /** Sorts one block by a least-significant-digit radix sort of the note positions
     (stable by nature), one pass per byte of the tick, skipping bytes every note shares;

@@ -39,7 +39,10 @@ void CountedLadder::build (uint32_t classes)
 }
 
 ChordPitcher::ChordPitcher (const Chord& c, int r)
-    : chord (c), toneCount (usedToneCount (c)), range (clampRange (r)), allowed (passClasses (c))
+    : chord (c)
+    , toneCount (usedToneCount (c))
+    , range (clampRange (r))
+    , allowed (passClasses (c))
 {
     if (toneCount < 1)
         return;
@@ -115,7 +118,8 @@ int realize (const Ev* evs, int count, const Chord& chord, int range, Note* out,
         return 0;
 
     const detail::ChordPitcher pitcher (chord, range);
-    const int written = detail::realizeBars (evs, count, out, capacity, [&] (const Ev& e) { return pitcher.pitch (e); });
+    const int written =
+        detail::realizeBars (evs, count, out, capacity, [&] (const Ev& e) { return pitcher.pitch (e); });
     return finishNotes (out, written);
 }
 

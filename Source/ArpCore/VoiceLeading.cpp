@@ -18,10 +18,7 @@ int64_t floorDiv (int64_t a, int64_t b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-int64_t abs64 (int64_t v)
-{
-    return v < 0 ? -v : v;
-}
+int64_t abs64 (int64_t v) { return v < 0 ? -v : v; }
 
 /** vlPitch for one chord and range, with the ladder worked out once: for every ladder
     position x a turned index can reach, the offset above 48 + root, plain and resolved.
@@ -30,10 +27,12 @@ class VoicedPitcher
 {
 public:
     static constexpr int tableSize = maxChordTones * (maxRange + 1); // index < n x range, turn < n
-    static constexpr int lanes = maxChordTones; // one lane per possible turn, weighed side by side
+    static constexpr int lanes = maxChordTones;                      // one lane per possible turn, weighed side by side
 
     VoicedPitcher (const Chord& chord, int r)
-        : root (chord.root), range (clampRange (r)), allowed (detail::passClasses (chord))
+        : root (chord.root)
+        , range (clampRange (r))
+        , allowed (detail::passClasses (chord))
     {
         const VoicedTones voiced = vlTones (chord);
         n = voiced.count;
@@ -98,10 +97,7 @@ public:
     }
 
     /** Fast sums need pitches that fit easily in 32 bits. */
-    static bool modest (const Ev& e)
-    {
-        return e.oct >= -100 && e.oct <= 100 && e.pass >= -100 && e.pass <= 100;
-    }
+    static bool modest (const Ev& e) { return e.oct >= -100 && e.oct <= 100 && e.pass >= -100 && e.pass <= 100; }
 
     const int32_t* table() const { return ladder; }
 
@@ -141,7 +137,9 @@ class ColourPitcher
 {
 public:
     ColourPitcher (const Chord& chord, int range)
-        : pitcher (chord, range), toneCount (usedToneCount (chord)), range (clampRange (range))
+        : pitcher (chord, range)
+        , toneCount (usedToneCount (chord))
+        , range (clampRange (range))
     {
         three.build (vlSet (chord));
         four.build (vlSet4 (chord));
@@ -166,12 +164,12 @@ private:
 int realizeCounted (const Ev* evs, int count, const Chord& chord, int range, Note* out, int capacity)
 {
     const ColourPitcher pitcher (chord, range);
-    return finishNotes (out, detail::realizeBars (evs, count, out, capacity,
-                                                  [&] (const Ev& e) { return pitcher.pitch (e); }));
+    return finishNotes (
+        out, detail::realizeBars (evs, count, out, capacity, [&] (const Ev& e) { return pitcher.pitch (e); }));
 }
 
-int realizeVoiced (const VoiceState& state, const Ev* evs, int count, const Chord& chord, int range, Note* out,
-                   int capacity)
+int realizeVoiced (
+    const VoiceState& state, const Ev* evs, int count, const Chord& chord, int range, Note* out, int capacity)
 {
     const VoicedPitcher pitcher (chord, range);
     int written = 0;
@@ -185,8 +183,8 @@ int realizeVoiced (const VoiceState& state, const Ev* evs, int count, const Chor
             Note& n = out[written++];
             n.tick = saturate32 (clamp64 ((int64_t) e.t + e.off, 0, INT32_MAX));
             n.dur = e.dur;
-            n.pitch = (int32_t) clamp64 (pitcher.pitch (e, state.turn, state.octave), detail::lowestNote,
-                                         detail::highestNote);
+            n.pitch = (int32_t) clamp64 (
+                pitcher.pitch (e, state.turn, state.octave), detail::lowestNote, detail::highestNote);
             n.vel = e.vel;
         }
     }
@@ -216,8 +214,16 @@ int32_t vlPitch (const Ev& e, const Chord& chord, int range, int32_t turn, int32
     return saturate32 (VoicedPitcher (chord, range).pitch (e, turn, octave));
 }
 
-void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* prev, int32_t prevTurn,
-               int32_t prevOctave, const Chord& chord, const Chord& home, int range, int32_t& outTurn,
+void vlChoose (const Ev* evs,
+               const int32_t* refs,
+               int refCount,
+               const Chord* prev,
+               int32_t prevTurn,
+               int32_t prevOctave,
+               const Chord& chord,
+               const Chord& home,
+               int range,
+               int32_t& outTurn,
                int32_t& outOctave)
 {
     outTurn = 0;
@@ -263,8 +269,8 @@ void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* pr
             const int64_t o = octaveCandidates[c];
             const int64_t shiftedSum = sum + 12 * o * m;
             const int64_t outside = (highest + 12 * o >= 97 ? 400 : 0) + (lowest + 12 * o < 36 ? 400 : 0);
-            const int64_t cost = 2 * (int64_t) r * m + outside * m + 3 * abs64 (homeSum - shiftedSum)
-                                 + 10 * movement[c] + (o != 0 ? m : 0);
+            const int64_t cost = 2 * (int64_t) r * m + outside * m + 3 * abs64 (homeSum - shiftedSum) + 10 * movement[c]
+                                 + (o != 0 ? m : 0);
             if (cost < bestCost)
             {
                 bestCost = cost;
@@ -319,7 +325,8 @@ void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* pr
 
         for (int32_t r = 0; r < n; ++r)
         {
-            const int64_t movement[3] = { hasPrev ? movement0[r] : 0, hasPrev ? movement1[r] : 0,
+            const int64_t movement[3] = { hasPrev ? movement0[r] : 0,
+                                          hasPrev ? movement1[r] : 0,
                                           hasPrev ? movement2[r] : 0 };
             weigh (r, sum[r], lowest[r], highest[r], movement);
         }
@@ -405,8 +412,17 @@ void vlStep (VoiceState& state, const Ev* evs, int count, const Chord& chord, in
     int32_t refs[maxEventsPerList];
     const int refCount = vlReferences (evs, count, refs);
     int32_t turn = 0, octave = 0;
-    vlChoose (evs, refs, refCount, state.prevChord.valid ? &state.prevChord : nullptr, state.turn, state.octave,
-              chord, state.homeChord, range, turn, octave);
+    vlChoose (evs,
+              refs,
+              refCount,
+              state.prevChord.valid ? &state.prevChord : nullptr,
+              state.turn,
+              state.octave,
+              chord,
+              state.homeChord,
+              range,
+              turn,
+              octave);
 
     state.prevChord = chord;
     state.turn = turn;
@@ -508,12 +524,18 @@ uint32_t voicingWord (const VoiceState& state)
     return voicingInUse + ((uint32_t) state.turn & 0xFFu) * 256u + ((uint32_t) (state.octave + 1) & 0xFFu);
 }
 
-int realizeVL (VoiceState& state, const Ev* evs, int count, const Chord& chord, int range, Note* out,
-               int capacity, std::atomic<uint32_t>* publishedVoicing)
+int realizeVL (VoiceState& state,
+               const Ev* evs,
+               int count,
+               const Chord& chord,
+               int range,
+               Note* out,
+               int capacity,
+               std::atomic<uint32_t>* publishedVoicing)
 {
     int written = 0;
-    const bool playable = chord.valid && usedToneCount (chord) > 0 && evs != nullptr && out != nullptr && count > 0
-                          && capacity > 0;
+    const bool playable =
+        chord.valid && usedToneCount (chord) > 0 && evs != nullptr && out != nullptr && count > 0 && capacity > 0;
     if (playable)
     {
         if (anyEvent (evs, count, &Ev::fix))

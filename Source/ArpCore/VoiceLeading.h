@@ -49,8 +49,16 @@ int32_t vlPitch (const Ev& e, const Chord& chord, int range, int32_t turn, int32
 
 /** Picks the turn and octave for a chord that move the reference events least from
     the previous chord (null for none), with a pull toward the home chord's register. */
-void vlChoose (const Ev* evs, const int32_t* refs, int refCount, const Chord* prev, int32_t prevTurn,
-               int32_t prevOctave, const Chord& chord, const Chord& home, int range, int32_t& outTurn,
+void vlChoose (const Ev* evs,
+               const int32_t* refs,
+               int refCount,
+               const Chord* prev,
+               int32_t prevTurn,
+               int32_t prevOctave,
+               const Chord& chord,
+               const Chord& home,
+               int range,
+               int32_t& outTurn,
                int32_t& outOctave);
 
 /** The reference events of a slot: indices into evs of the first bar that holds events,
@@ -79,7 +87,13 @@ uint32_t voicingWord (const VoiceState& state);
     otherwise steps the voice state and plays every event under its turn and octave.
     Publishes the voicing word with an exchange when `publishedVoicing` is given.
     Returns the notes written, sorted by tick. Never allocates. */
-int realizeVL (VoiceState& state, const Ev* evs, int count, const Chord& chord, int range, Note* out,
-               int capacity, std::atomic<uint32_t>* publishedVoicing);
+int realizeVL (VoiceState& state,
+               const Ev* evs,
+               int count,
+               const Chord& chord,
+               int range,
+               Note* out,
+               int capacity,
+               std::atomic<uint32_t>* publishedVoicing);
 
 } // namespace arp

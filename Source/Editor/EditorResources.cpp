@@ -27,8 +27,8 @@ webview::Resource makeResource (const char* data, int size, const char* mime)
 
 std::optional<webview::Resource> serve (const juce::String& path)
 {
-    const auto name = (path.isEmpty() || path == "/") ? juce::String ("index.html")
-                                                      : path.fromFirstOccurrenceOf ("/", false, false);
+    const auto name =
+        (path.isEmpty() || path == "/") ? juce::String ("index.html") : path.fromFirstOccurrenceOf ("/", false, false);
 
     if (name == "index.html")
     {
@@ -42,8 +42,9 @@ std::optional<webview::Resource> serve (const juce::String& path)
     }
 
     if (name == "duskvane-looks.js" || name == "duskvane-looks.css")
-        return name.endsWith (".js") ? makeResource (PageData::duskvanelooks_js, PageData::duskvanelooks_jsSize, "text/javascript")
-                                     : makeResource (PageData::duskvanelooks_css, PageData::duskvanelooks_cssSize, "text/css");
+        return name.endsWith (".js")
+                   ? makeResource (PageData::duskvanelooks_js, PageData::duskvanelooks_jsSize, "text/javascript")
+                   : makeResource (PageData::duskvanelooks_css, PageData::duskvanelooks_cssSize, "text/css");
 
     if (name == "duskvane-update.js")
         return makeResource (PageData::duskvaneupdate_js, PageData::duskvaneupdate_jsSize, "text/javascript");

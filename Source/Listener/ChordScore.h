@@ -17,14 +17,14 @@ struct ChordTemplate
 };
 
 inline constexpr ChordTemplate chordTemplates[numTemplates] = {
-    { 2, { 4, 7, 0 }, 0.00f, 0, 0, false },   // major
-    { 2, { 3, 7, 0 }, 0.00f, 1, 1, false },   // minor
-    { 3, { 4, 7, 10 }, 0.06f, 2, 0, true },   // seventh
-    { 3, { 4, 7, 11 }, 0.07f, 3, 0, true },   // major seventh
-    { 3, { 3, 7, 10 }, 0.06f, 4, 1, true },   // minor seventh
-    { 2, { 5, 7, 0 }, 0.08f, 0, 2, false },   // suspended fourth
-    { 2, { 3, 6, 0 }, 0.10f, 1, 3, false },   // diminished
-    { 1, { 7, 0, 0 }, 0.12f, 0, 4, false },   // power chord
+    { 2, { 4, 7, 0 }, 0.00f, 0, 0, false }, // major
+    { 2, { 3, 7, 0 }, 0.00f, 1, 1, false }, // minor
+    { 3, { 4, 7, 10 }, 0.06f, 2, 0, true }, // seventh
+    { 3, { 4, 7, 11 }, 0.07f, 3, 0, true }, // major seventh
+    { 3, { 3, 7, 10 }, 0.06f, 4, 1, true }, // minor seventh
+    { 2, { 5, 7, 0 }, 0.08f, 0, 2, false }, // suspended fourth
+    { 2, { 3, 6, 0 }, 0.10f, 1, 3, false }, // diminished
+    { 1, { 7, 0, 0 }, 0.12f, 0, 4, false }, // power chord
 };
 
 /** 1 for the minor templates (minor, minor seventh), else 0. */

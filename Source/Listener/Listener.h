@@ -40,9 +40,9 @@ namespace listen
         listener.feed (in, shared);   // shared = listen::SharedFields::of (*this), built once
 
     feed() mixes the channels to mono itself, in chunks of its own, so the processor's
-    sideChainMix buffer is not needed for it. feed() always publishes scConnected, scSignal, scRoot, scQual, scConf, scKeyRoot,
-    scKeyMinor, scKeyConf, scOnsets and scGroove at its end, also when the bus is off
-    (connected 0, signal 0) or listening is off (the old values again).
+    sideChainMix buffer is not needed for it. feed() always publishes scConnected, scSignal, scRoot, scQual, scConf,
+   scKeyRoot, scKeyMinor, scKeyConf, scOnsets and scGroove at its end, also when the bus is off (connected 0, signal 0)
+   or listening is off (the old values again).
 
     Later in the block, when no key gives a chord, listening is on, scSignal is 1 and
     the host plays or the page auditions (the processor decides):
@@ -92,10 +92,10 @@ public:
     /** The chord the side chain yields for a block. */
     struct PlayedChord
     {
-        int heardId = -1;    // chord id of the reading, -1 none
-        int playedId = -1;   // chord id that plays after fixes, -1 none
-        int half = -1;       // half bar, -1 when not playing with a position
-        Reading reading;     // what plays: root, quality and notes (count 0: nothing)
+        int heardId = -1;  // chord id of the reading, -1 none
+        int playedId = -1; // chord id that plays after fixes, -1 none
+        int half = -1;     // half bar, -1 when not playing with a position
+        Reading reading;   // what plays: root, quality and notes (count 0: nothing)
 
         /** Sets the notes in a 128-bit note set (bits[0] = notes 0..63). */
         void addTo (uint64_t (&bits)[2]) const noexcept;

@@ -42,10 +42,7 @@ bool lostProminentClass (const float* older, const float* now) noexcept
     return false;
 }
 
-int64_t floorDiv2 (int64_t v) noexcept
-{
-    return v >= 0 ? v / 2 : -((-v + 1) / 2);
-}
+int64_t floorDiv2 (int64_t v) noexcept { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 } // namespace
 
 void Listener::frameChromaOf (const float* m, float* chroma, float* bass, float& tonalSum) const noexcept
@@ -133,8 +130,8 @@ void Listener::analyseFrame (double time, bool signal, const float* m) noexcept
 
         // The beat before already found other music in this pass: trust this pass alone.
         const BeatRecord& before = beats[wrap (beat - 1, numBeatRecords)];
-        r.usePass = r.hadData && before.beat == beat - 1 && before.changed
-                    && analysisClock - before.lastUpdate < passGap;
+        r.usePass =
+            r.hadData && before.beat == beat - 1 && before.changed && analysisClock - before.lastUpdate < passGap;
     }
 
     r.frames = r.frames * recordDecay + 1.0f;

@@ -16,10 +16,7 @@ constexpr float hysteresisMargin = 0.02f;
 // White noise reaches 0.08 on part of a half bar; chords, even under louder noise, stay above 0.18.
 constexpr float noiseShare = 0.12f;
 
-int64_t floorOf (double v) noexcept
-{
-    return (int64_t) std::floor (v);
-}
+int64_t floorOf (double v) noexcept { return (int64_t) std::floor (v); }
 } // namespace
 
 Reading readingOf (int root, int quality, float confidence) noexcept
@@ -212,7 +209,8 @@ Listener::PlayedChord Listener::chordSource (const PlayPosition& at, const Share
     constexpr auto relaxed = std::memory_order_relaxed;
     constexpr double tickLimit = 1e12; // far beyond any song; keeps the half numbers exact
     const bool positioned = at.known && std::isfinite (at.tick);
-    const double tick = positioned ? (at.tick < -tickLimit ? -tickLimit : (at.tick > tickLimit ? tickLimit : at.tick)) : 0.0;
+    const double tick =
+        positioned ? (at.tick < -tickLimit ? -tickLimit : (at.tick > tickLimit ? tickLimit : at.tick)) : 0.0;
 
     Reading heardReading;
     int64_t half = -1;

@@ -22,25 +22,13 @@ double sanitisedTempo (double bpm) noexcept
 }
 } // namespace
 
-Listener::Listener() noexcept
-{
-    prepare (44100.0);
-}
+Listener::Listener() noexcept { prepare (44100.0); }
 
-double Listener::bandFrequency (int k) noexcept
-{
-    return 440.0 * std::pow (2.0, (k - band440) / 12.0);
-}
+double Listener::bandFrequency (int k) noexcept { return 440.0 * std::pow (2.0, (k - band440) / 12.0); }
 
-void Listener::setTempo (double bpm) noexcept
-{
-    tempo = sanitisedTempo (bpm);
-}
+void Listener::setTempo (double bpm) noexcept { tempo = sanitisedTempo (bpm); }
 
-bool Listener::hasSignal() const noexcept
-{
-    return power > signalPower || silentSamples < silenceLimit;
-}
+bool Listener::hasSignal() const noexcept { return power > signalPower || silentSamples < silenceLimit; }
 
 void Listener::prepare (double newSampleRate) noexcept
 {
@@ -218,7 +206,8 @@ void Listener::processSample (float x, int i) noexcept
     for (; k + 8 <= lowPassTaps; k += 8)
         for (int l = 0; l < 8; ++l)
             partial[l] += history[k + l] * lowPass[k + l];
-    float y = ((partial[0] + partial[1]) + (partial[2] + partial[3])) + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+    float y = ((partial[0] + partial[1]) + (partial[2] + partial[3]))
+              + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
     for (; k < lowPassTaps; ++k)
         y += history[k] * lowPass[k];
 
@@ -393,8 +382,11 @@ void Listener::stepFrame() noexcept
             {
                 const bool pairedWithPrevious = indexInWindow % 2 == 1;
                 const int from = pairedWithPrevious ? first - bandGroupSize : first;
-                measureBandGroups (useLong ? frameLong : frameShort, useLong ? ringSize : shortSize,
-                                   coefficients + from, magnitudes + from, pairedWithPrevious ? 2 : 1);
+                measureBandGroups (useLong ? frameLong : frameShort,
+                                   useLong ? ringSize : shortSize,
+                                   coefficients + from,
+                                   magnitudes + from,
+                                   pairedWithPrevious ? 2 : 1);
             }
         }
     }

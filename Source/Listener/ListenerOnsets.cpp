@@ -44,8 +44,8 @@ void Listener::onsetStep (float y, int i) noexcept
     onsetPhase = 0;
 
     // Musical time of the centre of the 256-sample frame.
-    const double t = chunkHasTime ? chunkTime + (i / sampleRate - (onsetSize / 2) * decimation / sampleRate) * tempo / 60.0
-                                  : -1.0;
+    const double t =
+        chunkHasTime ? chunkTime + (i / sampleRate - (onsetSize / 2) * decimation / sampleRate) * tempo / 60.0 : -1.0;
 
     for (int j = 0; j < onsetSize; ++j)
     {

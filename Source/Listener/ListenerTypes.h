@@ -6,17 +6,17 @@ namespace listen
 {
 
 // Front end.
-constexpr int numBands = 60;          // semitone bands, band k = MIDI note lowestBandNote + k
-constexpr int lowestBandNote = 36;    // C2
-constexpr int band440 = 33;           // A4
-constexpr int longBands = 36;         // bands below this use the long window (MIDI 36..71)
-constexpr int bandGroupSize = 12;     // bands measured together; divides both window ranges
+constexpr int numBands = 60;       // semitone bands, band k = MIDI note lowestBandNote + k
+constexpr int lowestBandNote = 36; // C2
+constexpr int band440 = 33;        // A4
+constexpr int longBands = 36;      // bands below this use the long window (MIDI 36..71)
+constexpr int bandGroupSize = 12;  // bands measured together; divides both window ranges
 constexpr int lowPassTaps = 63;
-constexpr int ringSize = 4096;        // decimated ring and long window
-constexpr int shortSize = 1024;       // short window for the upper bands
-constexpr int shortStart = 1536;      // short window sits at the centre of the long one
-constexpr int hopSize = 512;          // decimated samples between frames
-constexpr int maxChunk = 1024;        // mono samples mixed at a time
+constexpr int ringSize = 4096;   // decimated ring and long window
+constexpr int shortSize = 1024;  // short window for the upper bands
+constexpr int shortStart = 1536; // short window sits at the centre of the long one
+constexpr int hopSize = 512;     // decimated samples between frames
+constexpr int maxChunk = 1024;   // mono samples mixed at a time
 constexpr double targetRate = 12000.0;
 constexpr double freeClockOffset = 10000000.0; // free-clock beats never meet host positions
 
@@ -29,10 +29,10 @@ constexpr int64_t emptyBeat = -1000000;
 constexpr double emptyUpdate = -1e9;
 
 // Chord ids: root * 5 + quality.
-constexpr int numQualities = 5;      // major, "m", "7", "maj7", "m7"
+constexpr int numQualities = 5; // major, "m", "7", "maj7", "m7"
 constexpr int numChordIds = 60;
-constexpr int playAsHeard = 60;      // spot-fix value: play what is heard, no whole-song fix
-constexpr int numHalfBars = 1024;    // heard timeline and spot fixes
+constexpr int playAsHeard = 60;   // spot-fix value: play what is heard, no whole-song fix
+constexpr int numHalfBars = 1024; // heard timeline and spot fixes
 constexpr int ticksPerBeat = 480;
 constexpr int ticksPerHalf = 960;
 constexpr int heardWriteOffset = 240; // ticks into a half bar before it is written to the timeline

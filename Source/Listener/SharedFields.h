@@ -37,12 +37,12 @@ struct SharedFields
     std::atomic<int>* heardChangeCount = nullptr;
     std::atomic<int>* currentHalf = nullptr;
     std::atomic<int>* heardGeneration = nullptr;
-    int* lastHeardHalf = nullptr;              // audio thread only
+    int* lastHeardHalf = nullptr; // audio thread only
 
     bool complete() const noexcept
     {
-        return scConnected && scSignal && scRoot && scQual && scConf && scKeyRoot && scKeyMinor && scKeyConf
-               && scOnsets && scGroove && scFix && spotFix && heard && heardGen && heardChangeCount && currentHalf
+        return scConnected && scSignal && scRoot && scQual && scConf && scKeyRoot && scKeyMinor && scKeyConf && scOnsets
+               && scGroove && scFix && spotFix && heard && heardGen && heardChangeCount && currentHalf
                && heardGeneration && lastHeardHalf;
     }
 

@@ -20,11 +20,7 @@ constexpr double highestSampleRate = 10'000'000.0;
 // Envelope rates (1/s) per sound; the count says how many of env1..env7 the sound uses.
 constexpr int envelopeCounts[numSounds] = { 3, 2, 0, 7, 2 };
 constexpr double envelopeRates[numSounds][numPartials] = {
-    { 4.0, 14.0, 0.9 },
-    { 9.0, 3.2 },
-    {},
-    { 1.5, 2.2, 2.9, 3.6, 4.3, 5.0, 5.7 },
-    { 2.5, 1.3 },
+    { 4.0, 14.0, 0.9 }, { 9.0, 3.2 }, {}, { 1.5, 2.2, 2.9, 3.6, 4.3, 5.0, 5.7 }, { 2.5, 1.3 },
 };
 
 // Piano partials are slightly stretched, as in a real string.
@@ -52,10 +48,7 @@ double releaseRateFor (int sound) noexcept { return sound == softPad ? 5.0 : 11.
 
 // Phase in cycles, kept in [0, 1). floor() rather than one subtraction, so that a
 // step above one cycle (a very high note at a very low sample rate) cannot run away.
-inline double wrapCycle (double phase) noexcept
-{
-    return phase >= 1.0 ? phase - std::floor (phase) : phase;
-}
+inline double wrapCycle (double phase) noexcept { return phase >= 1.0 ? phase - std::floor (phase) : phase; }
 
 // Phase in radians, kept in [0, 2π) so the sines always get small arguments.
 inline double wrapRadians (double phase) noexcept
@@ -163,7 +156,7 @@ int renderSound (Voice& v, float* left, float* right, int count, double dt, doub
         {
             phase1 = wrapRadians (phase1 + radianStep);
             rotate (oscSin, oscCos, stepSin, stepCos);
-            const double s = oscSin, c = oscCos;                    // sin and cos of the phase
+            const double s = oscSin, c = oscCos;                   // sin and cos of the phase
             const double sin4 = 4.0 * s * c * (1.0 - 2.0 * s * s); // sin(4θ) from them
             e = env[1] * 0.18 * sin4 + sine (phase1 + s * (env[0] * velocity * 1.6 + 0.25));
             amp = env[2];
@@ -250,9 +243,8 @@ Synth::Synth() noexcept = default;
 
 void Synth::reset (double newSampleRate) noexcept
 {
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0)
-                     ? std::min (newSampleRate, highestSampleRate)
-                     : 44100.0;
+    sampleRate =
+        (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? std::min (newSampleRate, highestSampleRate) : 44100.0;
 
     for (auto& v : voices)
         v.active = false;
@@ -262,25 +254,16 @@ void Synth::reset (double newSampleRate) noexcept
     std::fill (delayRight, delayRight + delayLength, 0.0f);
 }
 
-void Synth::setSound (int newSound) noexcept
-{
-    sound = std::clamp (newSound, 0, numSounds - 1);
-}
+void Synth::setSound (int newSound) noexcept { sound = std::clamp (newSound, 0, numSounds - 1); }
 
 void Synth::setGain (float newGain) noexcept
 {
     gain = newGain >= 0.0f ? std::min (newGain, 1.5f) : 0.0f; // NaN fails the test and lands on 0
 }
 
-float Synth::panForNote (int note) noexcept
-{
-    return static_cast<float> (std::sin (note * 2.3) * 0.35 + 0.5);
-}
+float Synth::panForNote (int note) noexcept { return static_cast<float> (std::sin (note * 2.3) * 0.35 + 0.5); }
 
-double Synth::frequencyForNote (int note) noexcept
-{
-    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-}
+double Synth::frequencyForNote (int note) noexcept { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
 Voice& Synth::chooseVoice (int note) noexcept
 {
@@ -362,15 +345,12 @@ void Synth::handleMidi (const uint8_t* data, int numBytes) noexcept
         releaseAllVoices();
 }
 
-const Voice& Synth::getVoice (int index) const noexcept
-{
-    return voices[std::clamp (index, 0, numVoices - 1)];
-}
+const Voice& Synth::getVoice (int index) const noexcept { return voices[std::clamp (index, 0, numVoices - 1)]; }
 
 int Synth::getNumActiveVoices() const noexcept
 {
-    return static_cast<int> (std::count_if (std::begin (voices), std::end (voices),
-                                            [] (const Voice& v) { return v.active; }));
+    return static_cast<int> (
+        std::count_if (std::begin (voices), std::end (voices), [] (const Voice& v) { return v.active; }));
 }
 
 //==============================================================================
@@ -385,11 +365,21 @@ void Synth::renderVoice (Voice& v, float* left, float* right, int count, double 
 
     switch (v.sound)
     {
-        case keys:    rendered = renderSound<keys> (v, left, right, count, dt, sampleRate); break;
-        case pluck:   rendered = renderSound<pluck> (v, left, right, count, dt, sampleRate); break;
-        case softPad: rendered = renderSound<softPad> (v, left, right, count, dt, sampleRate); break;
-        case piano:   rendered = renderSound<piano> (v, left, right, count, dt, sampleRate); break;
-        default:      rendered = renderSound<bell> (v, left, right, count, dt, sampleRate); break;
+        case keys:
+            rendered = renderSound<keys> (v, left, right, count, dt, sampleRate);
+            break;
+        case pluck:
+            rendered = renderSound<pluck> (v, left, right, count, dt, sampleRate);
+            break;
+        case softPad:
+            rendered = renderSound<softPad> (v, left, right, count, dt, sampleRate);
+            break;
+        case piano:
+            rendered = renderSound<piano> (v, left, right, count, dt, sampleRate);
+            break;
+        default:
+            rendered = renderSound<bell> (v, left, right, count, dt, sampleRate);
+            break;
     }
 
     // Saturates instead of wrapping after about 12 hours of one held voice.

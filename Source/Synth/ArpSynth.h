@@ -25,18 +25,18 @@ constexpr int numPartials = 7;
 struct Voice
 {
     bool active = false;
-    bool held = false;        // the key is still down
+    bool held = false; // the key is still down
     int32_t note = 0;
-    int32_t sound = 0;        // fixed when the voice starts
-    float velocity = 0.0f;    // 1/127 .. 1
-    float pan = 0.0f;         // 0 = left, 1 = right
-    float release = 0.0f;     // release level, 1 until the key is let go
+    int32_t sound = 0;     // fixed when the voice starts
+    float velocity = 0.0f; // 1/127 .. 1
+    float pan = 0.0f;      // 0 = left, 1 = right
+    float release = 0.0f;  // release level, 1 until the key is let go
     float filter1 = 0.0f, filter2 = 0.0f;
     double frequency = 0.0;
     double phase1 = 0.0, phase2 = 0.0;
-    double time = 0.0;        // seconds since the start
-    int32_t age = 0;          // samples rendered since the start; the oldest is stolen first
-    bool ready = false;       // the sound's constants are set up at the first rendered sample
+    double time = 0.0;              // seconds since the start
+    int32_t age = 0;                // samples rendered since the start; the oldest is stolen first
+    bool ready = false;             // the sound's constants are set up at the first rendered sample
     double env[numPartials] = {};   // decaying envelope levels
     double decay[numPartials] = {}; // their per-sample factors
     double releaseFactor = 0.0;

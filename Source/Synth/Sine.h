@@ -14,7 +14,7 @@ inline double sine (double x) noexcept
     // Reduce to r in [-π/2, π/2] with x = r + qπ, π split in two parts so that
     // r keeps its precision; then sin(x) = (-1)^q sin(r).
     constexpr double invPi = 0.318309886183790671537767526745;
-    constexpr double piHigh = 3.14159265358979311600; // the double nearest π
+    constexpr double piHigh = 3.14159265358979311600;    // the double nearest π
     constexpr double piLow = 1.22464679914735317720e-16; // π - piHigh
     const auto q = static_cast<int64_t> (x * invPi + (x >= 0.0 ? 0.5 : -0.5));
     const double r = (x - static_cast<double> (q) * piHigh) - static_cast<double> (q) * piLow;

@@ -47,7 +47,8 @@ int lifted (int fd)
 } // namespace
 
 HelperProcess::HelperProcess (Listener& l)
-    : juce::Thread ("web view pipe reader"), listener (l)
+    : juce::Thread ("web view pipe reader")
+    , listener (l)
 {
 }
 
@@ -99,8 +100,8 @@ bool HelperProcess::start (const juce::File& executable, const juce::StringArray
     posix_spawnattr_setsigdefault (&attributes, &defaults);
     posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    juce::StringArray args { executable.getFullPathName(), "--in", juce::String (helperIn), "--out",
-                             juce::String (helperOut), "--parent", juce::String ((int) getpid()) };
+    juce::StringArray args { executable.getFullPathName(), "--in",     juce::String (helperIn),      "--out",
+                             juce::String (helperOut),     "--parent", juce::String ((int) getpid()) };
     args.addArray (extraArguments);
     std::vector<std::string> storage;
     for (auto& a : args)

@@ -14,8 +14,7 @@ namespace webview
 
     The helper exits when its input pipe closes, so stopping (or this process dying)
     ends it; stop() also reaps it and, should it hang, kills it. */
-class HelperProcess : private juce::Thread,
-                      private juce::AsyncUpdater
+class HelperProcess : private juce::Thread, private juce::AsyncUpdater
 {
 public:
     struct Listener

@@ -15,13 +15,26 @@ std::string toJsonStringLiteral (const std::string& utf8)
         const auto c = (unsigned char) utf8[i];
         switch (c)
         {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '<': out += "\\u003c"; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '<':
+                out += "\\u003c";
+                continue;
+            default:
+                break;
         }
 
         if (c < 0x20 || c == 0x7f)

@@ -10,13 +10,11 @@ namespace webview
 {
 namespace
 {
-bool isBelowPageRoot (const juce::String& url)
-{
-    return url.startsWith (PageView::getResourceProviderRoot());
-}
+bool isBelowPageRoot (const juce::String& url) { return url.startsWith (PageView::getResourceProviderRoot()); }
 } // namespace
 
-WebBrowserComponent::WebBrowserComponent (const Options& o) : options (o)
+WebBrowserComponent::WebBrowserComponent (const Options& o)
+    : options (o)
 {
     // Transparent until the page draws: the owner's background shows meanwhile.
     setOpaque (false);
@@ -66,7 +64,8 @@ void WebBrowserComponent::emitEventIfBrowserIsVisible (const juce::Identifier& e
     sendScript (makeDeliveryScript (eventId.toString(), value), 0);
 }
 
-void WebBrowserComponent::evaluateJavascript (const juce::String& script, std::function<void (const EvaluationResult&)> callback)
+void WebBrowserComponent::evaluateJavascript (const juce::String& script,
+                                              std::function<void (const EvaluationResult&)> callback)
 {
     uint32_t callId = 0;
     if (callback)

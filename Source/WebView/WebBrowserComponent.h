@@ -17,9 +17,7 @@ namespace webview
     and a link the user follows opens in their browser instead. Event values travel
     as JSON. Listeners and resource requests run on the message thread, in the order
     the page sent them. */
-class WebBrowserComponent : public juce::Component,
-                            public PageView,
-                            private HelperProcess::Listener
+class WebBrowserComponent : public juce::Component, public PageView, private HelperProcess::Listener
 {
 public:
     explicit WebBrowserComponent (const Options& options);

@@ -55,7 +55,8 @@ public:
 
     /** Serves every request below the page root from this provider. The page root is
         the only origin there is, so an allowed origin is kept only for its record. */
-    Options withResourceProvider (ResourceProvider provider, std::optional<juce::String> allowedOrigin = std::nullopt) const
+    Options withResourceProvider (ResourceProvider provider,
+                                  std::optional<juce::String> allowedOrigin = std::nullopt) const
     {
         auto copy = *this;
         copy.resourceProvider = std::move (provider);

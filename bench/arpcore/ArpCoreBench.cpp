@@ -77,10 +77,12 @@ void BM_Realize2048Over25Tones (benchmark::State& state)
     const auto evs = fullList (false, state.range (0) != 0);
     const arp::Chord chord = widestChord (2);
     auto out = std::make_unique<arp::Note[]> ((size_t) arp::maxEventsPerList);
-    runTimed (state, [&] {
-        benchmark::DoNotOptimize (arp::realize (evs.data(), (int) evs.size(), chord, 4, out.get(),
-                                                arp::maxEventsPerList));
-    });
+    runTimed (state,
+              [&]
+              {
+                  benchmark::DoNotOptimize (
+                      arp::realize (evs.data(), (int) evs.size(), chord, 4, out.get(), arp::maxEventsPerList));
+              });
 }
 BENCHMARK (BM_Realize2048Over25Tones)->ArgName ("counted")->Arg (0)->Arg (1);
 
@@ -94,12 +96,14 @@ void BM_RealizeVL2048Over25TonesNewChord (benchmark::State& state)
     auto voice = std::make_unique<arp::VoiceState>();
     std::atomic<uint32_t> word { 0 };
     int which = 0;
-    runTimed (state, [&] {
-        voice->memoryCount = 0;
-        benchmark::DoNotOptimize (arp::realizeVL (*voice, evs.data(), (int) evs.size(), chords[which], 4, out.get(),
-                                                  arp::maxEventsPerList, &word));
-        which ^= 1;
-    });
+    runTimed (state,
+              [&]
+              {
+                  voice->memoryCount = 0;
+                  benchmark::DoNotOptimize (arp::realizeVL (
+                      *voice, evs.data(), (int) evs.size(), chords[which], 4, out.get(), arp::maxEventsPerList, &word));
+                  which ^= 1;
+              });
 }
 BENCHMARK (BM_RealizeVL2048Over25TonesNewChord);
 
@@ -109,10 +113,12 @@ void BM_RealizeVL2048CountedColourSets (benchmark::State& state)
     const arp::Chord chord = widestChord (2);
     auto out = std::make_unique<arp::Note[]> ((size_t) arp::maxEventsPerList);
     auto voice = std::make_unique<arp::VoiceState>();
-    runTimed (state, [&] {
-        benchmark::DoNotOptimize (arp::realizeVL (*voice, evs.data(), (int) evs.size(), chord, 4, out.get(),
-                                                  arp::maxEventsPerList, nullptr));
-    });
+    runTimed (state,
+              [&]
+              {
+                  benchmark::DoNotOptimize (arp::realizeVL (
+                      *voice, evs.data(), (int) evs.size(), chord, 4, out.get(), arp::maxEventsPerList, nullptr));
+              });
 }
 BENCHMARK (BM_RealizeVL2048CountedColourSets);
 
@@ -133,12 +139,14 @@ void BM_DetectChordAndKeyPerBlock (benchmark::State& state)
     }
     arp::KeyMemory memory;
     size_t i = 0;
-    runTimed (state, [&] {
-        const auto& notes = sets[i++ % sets.size()];
-        auto formed = arp::formChord (notes.data(), (int) notes.size(), memory, 0);
-        benchmark::DoNotOptimize (formed);
-        benchmark::DoNotOptimize (arp::keyOf (memory));
-    });
+    runTimed (state,
+              [&]
+              {
+                  const auto& notes = sets[i++ % sets.size()];
+                  auto formed = arp::formChord (notes.data(), (int) notes.size(), memory, 0);
+                  benchmark::DoNotOptimize (formed);
+                  benchmark::DoNotOptimize (arp::keyOf (memory));
+              });
 }
 BENCHMARK (BM_DetectChordAndKeyPerBlock)->ArgName ("notes")->Arg (4)->Arg (6)->Arg (128);
 
@@ -154,10 +162,12 @@ void BM_CopyAndFinishNotes2048 (benchmark::State& state)
         n.pitch = 24 + (int32_t) (nextRandom (seed) % 85);
     }
     work = source;
-    runTimed (state, [&] {
-        std::copy (source.begin(), source.end(), work.begin());
-        benchmark::DoNotOptimize (arp::finishNotes (work.data(), (int) work.size()));
-    });
+    runTimed (state,
+              [&]
+              {
+                  std::copy (source.begin(), source.end(), work.begin());
+                  benchmark::DoNotOptimize (arp::finishNotes (work.data(), (int) work.size()));
+              });
 }
 BENCHMARK (BM_CopyAndFinishNotes2048);
 } // namespace

@@ -50,8 +50,8 @@ struct Cost
 Cost render (juce::AudioPluginInstance& plugin)
 {
     plugin.prepareToPlay (rate, blockSize);
-    juce::AudioBuffer<float> buffer (juce::jmax (2, juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels())),
-                                     blockSize);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (2, juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels())), blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (8192);
     const int blocks = (int) (seconds * rate / blockSize);
@@ -84,8 +84,9 @@ juce::String argValue (const juce::StringArray& args, const char* name, const ch
     our own state bytes; the echo setting is written into that literal and restored. */
 bool playInputThroughSynth (juce::AudioPluginInstance& plugin, int listen)
 {
-    const juce::String ours = juce::String (R"({"version":"1.1.2","sync":"{\"thru\":true,\"thruLevel\":1}","sound":0,"volume":0.8,"listen":)")
-                              + juce::String (listen) + "}";
+    const juce::String ours =
+        juce::String (R"({"version":"1.1.2","sync":"{\"thru\":true,\"thruLevel\":1}","sound":0,"volume":0.8,"listen":)")
+        + juce::String (listen) + "}";
     juce::MemoryBlock ourBytes (ours.toRawUTF8(), ours.getNumBytesAsUTF8() + 1);
 
     juce::MemoryBlock hostState;
@@ -108,7 +109,9 @@ int run (const juce::StringArray& args)
     formats.addDefaultFormats();
 
     PluginLocation tarovinAt { {}, argValue (args, "--lv2-bundle"), argValue (args, "--lv2-uri") };
-    PluginLocation peerAt { {}, "/usr/lib/lv2/synthv1.lv2", argValue (args, "--peer-uri", "http://synthv1.sourceforge.net/lv2") };
+    PluginLocation peerAt { {},
+                            "/usr/lib/lv2/synthv1.lv2",
+                            argValue (args, "--peer-uri", "http://synthv1.sourceforge.net/lv2") };
 
     juce::String error;
     auto tarovin = loadPlugin (formats, tarovinAt, rate, blockSize, error);

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #if defined(__SSE__)
-#include <pmmintrin.h>
-#include <xmmintrin.h>
+# include <pmmintrin.h>
+# include <xmmintrin.h>
 #endif
 
 #include <algorithm>
@@ -37,7 +37,8 @@ void flushDenormals()
 
 const std::vector<float>& benchAudio()
 {
-    static const std::vector<float> audio = [] {
+    static const std::vector<float> audio = []
+    {
         ChordAudioOptions options;
         options.chordCount = 16;
         options.noiseLevel = 0.005f;
@@ -47,8 +48,8 @@ const std::vector<float>& benchAudio()
 }
 
 /** One block as the processor runs it: feed, then the chord source step. */
-listen::Listener::PlayedChord runBlock (listen::Listener& listener, const listen::SharedFields& shared,
-                                        const float* samples, int n, double beats)
+listen::Listener::PlayedChord
+runBlock (listen::Listener& listener, const listen::SharedFields& shared, const float* samples, int n, double beats)
 {
     const float* channels[2] = { samples, samples };
     listen::Listener::Block block;
@@ -120,11 +121,15 @@ void BM_ListenerHeaviestBlock (benchmark::State& state)
             pos = warm;
         const auto framesBefore = listener->framesAnalysed();
         const auto start = Clock::now();
-        benchmark::DoNotOptimize (runBlock (*listener, shared, audio.data() + pos, blockSize, (double) pos / rate * 2.0));
+        benchmark::DoNotOptimize (
+            runBlock (*listener, shared, audio.data() + pos, blockSize, (double) pos / rate * 2.0));
         state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
         oneFrameEach = oneFrameEach && listener->framesAnalysed() == framesBefore + 1;
         for (int b = 1; b < 4; ++b)
-            runBlock (*listener, shared, audio.data() + pos + b * blockSize, blockSize,
+            runBlock (*listener,
+                      shared,
+                      audio.data() + pos + b * blockSize,
+                      blockSize,
                       (double) (pos + b * blockSize) / rate * 2.0);
         pos += 4 * blockSize;
     }
@@ -215,8 +220,13 @@ void compareWithEssentia()
     constexpr int chords = 24;
 
     std::printf ("\nC Am F G Dm7 G7 Cmaj7 Csus4, one chord per half bar at 120 bpm, %d chords, 48 kHz\n", chords);
-    std::printf ("%-32s %-22s %-22s %-14s %-14s %s\n", "audio", "ours exact / triad", "essentia.js triad", "ours key",
-                 "essentia key", "speed ratio");
+    std::printf ("%-32s %-22s %-22s %-14s %-14s %s\n",
+                 "audio",
+                 "ours exact / triad",
+                 "essentia.js triad",
+                 "ours key",
+                 "essentia key",
+                 "speed ratio");
 
     for (const auto& timbre : timbres)
     {
@@ -238,7 +248,8 @@ void compareWithEssentia()
         {
             const std::string file = "/tmp/tarovin-listener-bench.f32";
             std::ofstream (file, std::ios::binary)
-                .write (reinterpret_cast<const char*> (audio.data()), (std::streamsize) (audio.size() * sizeof (float)));
+                .write (reinterpret_cast<const char*> (audio.data()),
+                        (std::streamsize) (audio.size() * sizeof (float)));
             std::string truth;
             for (int c = 0; c < ours.count; ++c)
                 truth += (c ? "," : "") + triadLabel (eightChords()[(size_t) c % 8].expectedId);
@@ -259,8 +270,12 @@ void compareWithEssentia()
                 theirText = correct + "/" + std::to_string (ours.count);
                 theirKey = jsonField (json, "key") + " " + jsonField (json, "scale");
                 char ratio[64];
-                std::snprintf (ratio, sizeof ratio, "%.1fx (%.1f ms vs %.1f ms)", std::atof (seconds.c_str()) / ours.seconds,
-                               ours.seconds * 1e3, std::atof (seconds.c_str()) * 1e3);
+                std::snprintf (ratio,
+                               sizeof ratio,
+                               "%.1fx (%.1f ms vs %.1f ms)",
+                               std::atof (seconds.c_str()) / ours.seconds,
+                               ours.seconds * 1e3,
+                               std::atof (seconds.c_str()) * 1e3);
                 ratioText = ratio;
             }
             else
@@ -268,12 +283,18 @@ void compareWithEssentia()
                 theirText = "failed";
             }
         }
-        std::printf ("%-32s %-22s %-22s %-14s %-14s %s\n", timbre.label, ourText, theirText.c_str(), ours.key.c_str(),
-                     theirKey.c_str(), ratioText.c_str());
+        std::printf ("%-32s %-22s %-22s %-14s %-14s %s\n",
+                     timbre.label,
+                     ourText,
+                     theirText.c_str(),
+                     ours.key.c_str(),
+                     theirKey.c_str(),
+                     ratioText.c_str());
     }
     std::printf ("times: the fastest of 5 runs (ours: feed + chord source per block of %d; essentia.js: framing "
                  "to chords and key, WASM start-up not counted), %d s of audio each.\n",
-                 blockSize, chords);
+                 blockSize,
+                 chords);
 }
 } // namespace
 

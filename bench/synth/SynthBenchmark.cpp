@@ -11,7 +11,7 @@
 #include <vector>
 
 #if defined(__SSE__)
- #include <xmmintrin.h>
+# include <xmmintrin.h>
 #endif
 
 namespace
@@ -24,7 +24,11 @@ constexpr int blocksBetweenChords = 47; // the chord is struck again about every
 struct FlushDenormals
 {
 #if defined(__SSE__)
-    FlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040); }
+    FlushDenormals()
+        : saved (_mm_getcsr())
+    {
+        _mm_setcsr (saved | 0x8040);
+    }
     ~FlushDenormals() { _mm_setcsr (saved); }
     unsigned int saved;
 #endif

@@ -32,16 +32,17 @@ struct EchoView
         auto options = webview::Options {}
                            .withNativeIntegrationEnabled()
                            .withKeepPageLoadedWhenBrowserIsHidden()
-                           .withResourceProvider ([] (const juce::String& path) -> std::optional<webview::Resource>
-                           {
-                               if (path != "/")
-                                   return std::nullopt;
-                               webview::Resource r;
-                               r.data.resize (std::strlen (echoPage));
-                               std::memcpy (r.data.data(), echoPage, r.data.size());
-                               r.mimeType = "text/html";
-                               return r;
-                           })
+                           .withResourceProvider (
+                               [] (const juce::String& path) -> std::optional<webview::Resource>
+                               {
+                                   if (path != "/")
+                                       return std::nullopt;
+                                   webview::Resource r;
+                                   r.data.resize (std::strlen (echoPage));
+                                   std::memcpy (r.data.data(), echoPage, r.data.size());
+                                   r.mimeType = "text/html";
+                                   return r;
+                               })
                            .withEventListener ("ready", [this] (const juce::var&) { ready = true; })
                            .withEventListener ("echoed", [this] (const juce::var&) { ++echoes; });
         browser = std::make_unique<webview::WebBrowserComponent> (options);

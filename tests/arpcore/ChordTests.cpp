@@ -35,7 +35,8 @@ TEST_P (DetectChordTest, NamesRootTonesAndScale)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, DetectChordTest,
+    Table,
+    DetectChordTest,
     ::testing::Values (
         DetectCase { { 48, 52, 55 }, "C", 0, { 0, 4, 7 }, arp::ION },
         DetectCase { { 52, 55, 60 }, "C/E", 0, { 4, 7, 12 }, arp::ION },
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P (
         DetectCase { { 48, 49, 50 }, "C?", 0, { 0, 1, 2 }, arp::ION },
         DetectCase { { 50, 57, 62, 71 }, "D?", 2, { 0, 7, 12, 21 }, arp::ION },
         // Notes outside MIDI are clamped, not read out of bounds.
-        DetectCase { { -5, 4, 7 }, "C", 0, { 0, 4, 7 }, arp::ION }), [] (const auto& info) { return rowName (info.param.name, info.index); });
+        DetectCase { { -5, 4, 7 }, "C", 0, { 0, 4, 7 }, arp::ION }),
+    [] (const auto& info) { return rowName (info.param.name, info.index); });
 
 struct ScaleCase
 {
@@ -77,19 +79,33 @@ TEST_P (ScaleForTest, PicksTheChordScale)
     EXPECT_EQ (arp::scaleFor (GetParam().quality), GetParam().scale) << GetParam().quality;
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, ScaleForTest,
-                          ::testing::Values (ScaleCase { "", arp::ION }, ScaleCase { "m", arp::AEO },
-                                             ScaleCase { "7", arp::MIX }, ScaleCase { "maj7", arp::ION },
-                                             ScaleCase { "m7", arp::DOR }, ScaleCase { "sus2", arp::MIX },
-                                             ScaleCase { "sus4", arp::MIX }, ScaleCase { "dim", arp::LOC },
-                                             ScaleCase { "aug", arp::ION }, ScaleCase { "6", arp::ION },
-                                             ScaleCase { "m6", arp::AEO }, ScaleCase { "9", arp::MIX },
-                                             ScaleCase { "maj9", arp::ION }, ScaleCase { "m9", arp::DOR },
-                                             ScaleCase { "add9", arp::ION }, ScaleCase { "madd9", arp::DOR },
-                                             ScaleCase { "7sus4", arp::MIX }, ScaleCase { "m7b5", arp::LOC },
-                                             ScaleCase { "dim7", arp::LOC }, ScaleCase { "mmaj7", arp::HARM },
-                                             ScaleCase { "6/9", arp::ION }, ScaleCase { "m11", arp::DOR },
-                                             ScaleCase { "?", arp::ION }), [] (const auto& info) { return rowName (info.param.quality[0] ? info.param.quality : "major", info.index); });
+INSTANTIATE_TEST_SUITE_P (Table,
+                          ScaleForTest,
+                          ::testing::Values (ScaleCase { "", arp::ION },
+                                             ScaleCase { "m", arp::AEO },
+                                             ScaleCase { "7", arp::MIX },
+                                             ScaleCase { "maj7", arp::ION },
+                                             ScaleCase { "m7", arp::DOR },
+                                             ScaleCase { "sus2", arp::MIX },
+                                             ScaleCase { "sus4", arp::MIX },
+                                             ScaleCase { "dim", arp::LOC },
+                                             ScaleCase { "aug", arp::ION },
+                                             ScaleCase { "6", arp::ION },
+                                             ScaleCase { "m6", arp::AEO },
+                                             ScaleCase { "9", arp::MIX },
+                                             ScaleCase { "maj9", arp::ION },
+                                             ScaleCase { "m9", arp::DOR },
+                                             ScaleCase { "add9", arp::ION },
+                                             ScaleCase { "madd9", arp::DOR },
+                                             ScaleCase { "7sus4", arp::MIX },
+                                             ScaleCase { "m7b5", arp::LOC },
+                                             ScaleCase { "dim7", arp::LOC },
+                                             ScaleCase { "mmaj7", arp::HARM },
+                                             ScaleCase { "6/9", arp::ION },
+                                             ScaleCase { "m11", arp::DOR },
+                                             ScaleCase { "?", arp::ION }),
+                          [] (const auto& info)
+                          { return rowName (info.param.quality[0] ? info.param.quality : "major", info.index); });
 
 TEST (DetectChord, EmptyListIsNoChord)
 {
@@ -123,7 +139,7 @@ TEST (SetName, AppendsBassAndNeverPassesFifteenCharacters)
         { "C#", "mmaj7", "Eb", "C#mmaj7/Eb" },
         { "C", "", nullptr, "C" },
         { "C", nullptr, "E", "C/E" },
-        { "ABCDEFGHIJKLMN", "", "E", "ABCDEFGHIJKLMN/" }, // 14 long: the slash fits, the bass does not
+        { "ABCDEFGHIJKLMN", "", "E", "ABCDEFGHIJKLMN/" },   // 14 long: the slash fits, the bass does not
         { "ABCDEFGHIJKLMNO", "q", "E", "ABCDEFGHIJKLMNO" }, // 15 long: nothing more
         { "ABCDEFGHIJKLMNOPQRS", "", nullptr, "ABCDEFGHIJKLMNO" },
         { "Ab", "maj7", "LongBassName", "Abmaj7/LongBass" },
@@ -147,7 +163,7 @@ TEST (ApplyBass, InvertsOrAddsTheBass)
         std::vector<int32_t> expected;
     };
     const Case cases[] = {
-        { { 0, 4, 7 }, 0, 4, { 4, 7, 12 } },           // a chord tone: inversion
+        { { 0, 4, 7 }, 0, 4, { 4, 7, 12 } }, // a chord tone: inversion
         { { 0, 4, 7 }, 0, 7, { 7, 12, 16 } },
         { { 0, 4, 7 }, 0, 2, { 2, 4, 7, 12 } },        // not a chord tone: added below
         { { 0, 3, 7, 10 }, 9, 7, { 10, 12, 15, 19 } }, // bass G under A minor 7: b = 10

@@ -34,8 +34,7 @@ int check (const std::string& expected, const char* path)
     size_t line = 1, at = 0;
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
         line += actual[at++] == '\n' ? 1 : 0;
-    std::fprintf (stderr, "%s differs from the library's table at line %zu; regenerate it with --out\n", path,
-                  line);
+    std::fprintf (stderr, "%s differs from the library's table at line %zu; regenerate it with --out\n", path, line);
     return 1;
 }
 } // namespace

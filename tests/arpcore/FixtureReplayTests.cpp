@@ -160,8 +160,14 @@ TEST (ParityFixture, VoicingCasesReplay)
         std::atomic<uint32_t> word { 0 };
         for (const JsonValue& s : c["steps"].items)
         {
-            const int n = arp::realizeVL (state, evs.data(), (int) evs.size(), chordFrom (s["chord"]), range,
-                                          out.data(), arp::maxEventsPerList, &word);
+            const int n = arp::realizeVL (state,
+                                          evs.data(),
+                                          (int) evs.size(),
+                                          chordFrom (s["chord"]),
+                                          range,
+                                          out.data(),
+                                          arp::maxEventsPerList,
+                                          &word);
             ASSERT_EQ (flatten (out.data(), n), flatten (s["notes"])) << "voicing case " << index;
             ASSERT_EQ (state.turn, s["turn"].asInt()) << "voicing case " << index;
             ASSERT_EQ (state.octave, s["octave"].asInt()) << "voicing case " << index;

@@ -74,7 +74,8 @@ TEST_P (KeyOfTest, FindsTheLiveKey)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, KeyOfTest,
+    Table,
+    KeyOfTest,
     ::testing::Values (
         KeyCase { "empty memory", {}, 0u },
         // C, F and G major all hold a C triad: only their shared notes pass.
@@ -89,15 +90,17 @@ INSTANTIATE_TEST_SUITE_P (
         KeyCase { "F# triad then C F G", { { 54, 58, 61 }, { 48, 52, 55 }, { 53, 57, 60 }, { 43, 47, 50 } }, cMajor },
         // No key holds a chromatic cluster: major keys are scored; C and Eb tie, the lower wins.
         KeyCase { "cluster C C# D", { { 48, 49, 50 } }, cMajor },
-        KeyCase { "cluster C# D D#", { { 49, 50, 51 } }, arp::majorScaleMask (1) }), NameByWhat());
+        KeyCase { "cluster C# D D#", { { 49, 50, 51 } }, arp::majorScaleMask (1) }),
+    NameByWhat());
 
 TEST (KeyOf, ScoredFallbackWeighsTheNewestChordsDouble)
 {
     // Five chords: f = 1, so the oldest counts once and entries 1..4 twice.
     arp::KeyMemory memory;
     memory.count = 5;
-    const uint32_t masks[5] = { maskOf ({ 6, 8, 10 }), maskOf ({ 0, 1, 2 }), maskOf ({ 0, 1, 2 }),
-                                maskOf ({ 0, 1, 2 }), maskOf ({ 0, 1, 2 }) };
+    const uint32_t masks[5] = {
+        maskOf ({ 6, 8, 10 }), maskOf ({ 0, 1, 2 }), maskOf ({ 0, 1, 2 }), maskOf ({ 0, 1, 2 }), maskOf ({ 0, 1, 2 })
+    };
     const int32_t roots[5] = { 6, 0, 0, 0, 0 };
     for (int i = 0; i < 5; ++i)
     {
@@ -128,7 +131,8 @@ TEST_P (KeyPassTest, SetsThePassingSet)
     EXPECT_EQ (chord.passMask, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, KeyPassTest,
+INSTANTIATE_TEST_SUITE_P (Table,
+                          KeyPassTest,
                           ::testing::Values (
                               // Am9 inside C major: every chord tone is in the key, so F passes.
                               PassCase { { 45, 48, 52, 55, 59 }, cMajor, cMajor },

@@ -7,7 +7,10 @@ namespace
 class Parser
 {
 public:
-    explicit Parser (const std::string& t) : text (t) {}
+    explicit Parser (const std::string& t)
+        : text (t)
+    {
+    }
 
     JsonValue parseDocument()
     {
@@ -160,7 +163,4 @@ std::vector<int32_t> JsonValue::asInts() const
     return out;
 }
 
-JsonValue parseJson (const std::string& text)
-{
-    return Parser (text).parseDocument();
-}
+JsonValue parseJson (const std::string& text) { return Parser (text).parseDocument(); }

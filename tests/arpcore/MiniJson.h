@@ -9,7 +9,15 @@
     Numbers are kept as 64-bit integers (the table holds no fractions). */
 struct JsonValue
 {
-    enum class Kind { null, boolean, number, text, array, object };
+    enum class Kind
+    {
+        null,
+        boolean,
+        number,
+        text,
+        array,
+        object
+    };
 
     Kind kind = Kind::null;
     bool flag = false;

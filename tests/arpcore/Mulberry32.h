@@ -7,7 +7,10 @@
 class Mulberry32
 {
 public:
-    explicit Mulberry32 (uint32_t seed) : state (seed) {}
+    explicit Mulberry32 (uint32_t seed)
+        : state (seed)
+    {
+    }
 
     uint32_t next()
     {

@@ -36,8 +36,8 @@ TEST_P (NoteSortTest, MatchesAStableSortByTick)
     const int count = GetParam();
     auto notes = randomNotes (count, 1234u + (uint32_t) count);
     auto expected = notes;
-    std::stable_sort (expected.begin(), expected.end(),
-                      [] (const arp::Note& a, const arp::Note& b) { return a.tick < b.tick; });
+    std::stable_sort (
+        expected.begin(), expected.end(), [] (const arp::Note& a, const arp::Note& b) { return a.tick < b.tick; });
 
     arp::sortNotesByTick (notes.data(), count);
     for (int i = 0; i < count; ++i)
@@ -49,7 +49,9 @@ TEST_P (NoteSortTest, MatchesAStableSortByTick)
 }
 
 // Within one stack block, at the block edge, and past it (blocks merged in place).
-INSTANTIATE_TEST_SUITE_P (Counts, NoteSortTest, ::testing::Values (0, 1, 2, 3, 17, 2047, 2048, 2049, 4096, 5000, 12345));
+INSTANTIATE_TEST_SUITE_P (Counts,
+                          NoteSortTest,
+                          ::testing::Values (0, 1, 2, 3, 17, 2047, 2048, 2049, 4096, 5000, 12345));
 
 TEST (NoteSort, AlreadySortedAndReversedLists)
 {

@@ -19,20 +19,11 @@ constexpr int voicingCaseCount = 300;
 
 // ---- JSON text --------------------------------------------------------------------
 
-void put (std::string& s, int64_t v)
-{
-    s += std::to_string (v);
-}
+void put (std::string& s, int64_t v) { s += std::to_string (v); }
 
-void put (std::string& s, int32_t v)
-{
-    put (s, (int64_t) v);
-}
+void put (std::string& s, int32_t v) { put (s, (int64_t) v); }
 
-void put (std::string& s, bool v)
-{
-    s += v ? "true" : "false";
-}
+void put (std::string& s, bool v) { s += v ? "true" : "false"; }
 
 void putText (std::string& s, const char* text)
 {
@@ -58,10 +49,7 @@ void putInts (std::string& s, const int32_t* values, int count)
     s += ']';
 }
 
-void putInts (std::string& s, const std::vector<int32_t>& values)
-{
-    putInts (s, values.data(), (int) values.size());
-}
+void putInts (std::string& s, const std::vector<int32_t>& values) { putInts (s, values.data(), (int) values.size()); }
 
 void key (std::string& s, const char* name)
 {
@@ -91,8 +79,19 @@ void putEvents (std::string& s, const std::vector<arp::Ev>& evs)
     for (size_t i = 0; i < evs.size(); ++i)
     {
         const arp::Ev& e = evs[i];
-        const int32_t row[13] = { e.t, e.off, e.dur, e.k, e.oct, e.vel, e.ghost ? 1 : 0, e.pass, e.resolve ? 1 : 0,
-                                  e.ant ? 1 : 0, e.bar, e.tri ? (e.triFour ? 2 : 1) : 0, e.fix ? 1 : 0 };
+        const int32_t row[13] = { e.t,
+                                  e.off,
+                                  e.dur,
+                                  e.k,
+                                  e.oct,
+                                  e.vel,
+                                  e.ghost ? 1 : 0,
+                                  e.pass,
+                                  e.resolve ? 1 : 0,
+                                  e.ant ? 1 : 0,
+                                  e.bar,
+                                  e.tri ? (e.triFour ? 2 : 1) : 0,
+                                  e.fix ? 1 : 0 };
         if (i > 0)
             s += ',';
         putInts (s, row, 13);
@@ -333,8 +332,8 @@ void writeChordCase (std::string& s, uint32_t keyOverride, const std::vector<std
     s += "]}";
 }
 
-void writeRealizeCase (std::string& s, const arp::Chord& chord, bool vl, const std::vector<arp::Ev>& evs, int range,
-                       int capacity)
+void writeRealizeCase (
+    std::string& s, const arp::Chord& chord, bool vl, const std::vector<arp::Ev>& evs, int range, int capacity)
 {
     std::vector<arp::Note> out ((size_t) arp::maxEventsPerList);
     const int count = (int) evs.size();
@@ -370,7 +369,9 @@ void writeRealizeCase (std::string& s, const arp::Chord& chord, bool vl, const s
     s += '}';
 }
 
-void writeVoicingCase (std::string& s, const std::vector<arp::Ev>& evs, int range,
+void writeVoicingCase (std::string& s,
+                       const std::vector<arp::Ev>& evs,
+                       int range,
                        const std::vector<arp::Chord>& sequence)
 {
     s += '{';
@@ -386,8 +387,8 @@ void writeVoicingCase (std::string& s, const std::vector<arp::Ev>& evs, int rang
     std::vector<arp::Note> out ((size_t) arp::maxEventsPerList);
     for (size_t i = 0; i < sequence.size(); ++i)
     {
-        const int written = arp::realizeVL (state, evs.data(), (int) evs.size(), sequence[i], range, out.data(),
-                                            arp::maxEventsPerList, &published);
+        const int written = arp::realizeVL (
+            state, evs.data(), (int) evs.size(), sequence[i], range, out.data(), arp::maxEventsPerList, &published);
         if (i > 0)
             s += ',';
         s += '{';
@@ -464,10 +465,7 @@ void randomVoicingCase (std::string& s, Mulberry32& rng)
 
 // ---- Hand-picked cases: the documented examples, first in each section ----------------
 
-arp::Chord chordOfNotes (std::vector<int32_t> notes)
-{
-    return arp::detectChord (notes.data(), (int) notes.size());
-}
+arp::Chord chordOfNotes (std::vector<int32_t> notes) { return arp::detectChord (notes.data(), (int) notes.size()); }
 
 arp::Ev stepAt (int32_t k, int32_t t, int32_t dur = 100, int32_t oct = 0)
 {
@@ -493,11 +491,21 @@ std::vector<CaseWriter> curatedChordCases()
 {
     using Sets = std::vector<std::vector<int32_t>>;
     return {
-        [] (std::string& s) { writeChordCase (s, 0, Sets { { 48, 52, 55 }, { 52, 55, 60 }, { 38, 48, 52, 55 } }); },
-        [] (std::string& s) { writeChordCase (s, 0, Sets { { 48, 52, 55, 57 }, { 45, 48, 52, 55 }, { 60 }, { 48, 72 } }); },
-        [] (std::string& s) { writeChordCase (s, 0, Sets { { 48, 52, 55 }, { 45, 48, 52, 56 }, { 45, 48, 52, 56 }, {} }); },
-        [] (std::string& s) { writeChordCase (s, 0, Sets { { 48, 49, 50 }, { 49, 50, 51 } }); },
-        [] (std::string& s) { writeChordCase (s, arp::majorScaleMask (7), Sets { { 48, 52, 55 }, { 45, 48, 52, 56 } }); },
+        [] (std::string& s) {
+            writeChordCase (s, 0, Sets { { 48, 52, 55 }, { 52, 55, 60 }, { 38, 48, 52, 55 } });
+        },
+        [] (std::string& s) {
+            writeChordCase (s, 0, Sets { { 48, 52, 55, 57 }, { 45, 48, 52, 55 }, { 60 }, { 48, 72 } });
+        },
+        [] (std::string& s) {
+            writeChordCase (s, 0, Sets { { 48, 52, 55 }, { 45, 48, 52, 56 }, { 45, 48, 52, 56 }, {} });
+        },
+        [] (std::string& s) {
+            writeChordCase (s, 0, Sets { { 48, 49, 50 }, { 49, 50, 51 } });
+        },
+        [] (std::string& s) {
+            writeChordCase (s, arp::majorScaleMask (7), Sets { { 48, 52, 55 }, { 45, 48, 52, 56 } });
+        },
     };
 }
 
@@ -515,22 +523,24 @@ std::vector<CaseWriter> curatedRealizeCases()
     auto passDown = [] (arp::Ev& e) { e.pass = -1; };
     auto fix = [] (arp::Ev& e) { e.fix = true; };
 
-    const std::vector<arp::Ev> counted { changed (stepAt (0, 0), tri), changed (stepAt (1, 240), tri),
+    const std::vector<arp::Ev> counted { changed (stepAt (0, 0), tri),
+                                         changed (stepAt (1, 240), tri),
                                          changed (stepAt (3, 480), tri) };
     const std::vector<arp::Ev> stacked { stepAt (7, 0), stepAt (-1, 240) };
-    const std::vector<arp::Ev> resolving { changed (stepAt (3, 0), resolve), changed (stepAt (2, 240), resolve),
+    const std::vector<arp::Ev> resolving { changed (stepAt (3, 0), resolve),
+                                           changed (stepAt (2, 240), resolve),
                                            changed (stepAt (3, 480), resolve) };
     const std::vector<arp::Ev> passing { changed (stepAt (3, 0), passDown) };
     const std::vector<arp::Ev> lowBar { stepAt (0, 0, 100, -2), stepAt (4, 240, 100, -1) };
     const std::vector<arp::Ev> fixedLowBar { changed (stepAt (0, 0, 100, -2), fix), stepAt (4, 240, 100, -1) };
-    const std::vector<arp::Ev> overlaps { stepAt (0, 0, 10), stepAt (0, 10, 50), stepAt (1, 1920, 480),
-                                          stepAt (1, 2020, 50), stepAt (2, 3840, 50), stepAt (2, 3900, 50),
+    const std::vector<arp::Ev> overlaps { stepAt (0, 0, 10),      stepAt (0, 10, 50),     stepAt (1, 1920, 480),
+                                          stepAt (1, 2020, 50),   stepAt (2, 3840, 50),   stepAt (2, 3900, 50),
                                           stepAt (0, 15355, 100), stepAt (1, 15000, 1000) };
     std::vector<arp::Ev> everyBar;
     for (int32_t bar = 0; bar < arp::ideaBars; ++bar)
         for (int32_t i = 0; i < 3; ++i)
             everyBar.push_back (stepAt (i, bar * arp::ticksPerBar + 480 * i));
-    const std::vector<arp::Ev> colourFallback { changed (stepAt (0, 0), tri), changed (stepAt (1, 240), tri),
+    const std::vector<arp::Ev> colourFallback { changed (stepAt (0, 0), tri),   changed (stepAt (1, 240), tri),
                                                 changed (stepAt (2, 480), tri), changed (stepAt (3, 720), tri),
                                                 changed (stepAt (4, 960), tri), changed (stepAt (5, 1200), tri) };
 
@@ -547,7 +557,9 @@ std::vector<CaseWriter> curatedRealizeCases()
         [=] (std::string& s) { writeRealizeCase (s, c, false, everyBar, 2, 10); },
         [=] (std::string& s) { writeRealizeCase (s, c, false, stacked, 0, 2048); },
         [=] (std::string& s) { writeRealizeCase (s, cmaj9, true, resolving, 2, 2048); },
-        [=] (std::string& s) { writeRealizeCase (s, chordOfNotes ({ 57, 60, 64, 67 }), true, colourFallback, 2, 2048); },
+        [=] (std::string& s) {
+            writeRealizeCase (s, chordOfNotes ({ 57, 60, 64, 67 }), true, colourFallback, 2, 2048);
+        },
         [=] (std::string& s) { writeRealizeCase (s, cOctaves, true, colourFallback, 2, 2048); },
         [=] (std::string& s) { writeRealizeCase (s, c, true, fixedLowBar, 2, 2048); },
         [=] (std::string& s) { writeRealizeCase (s, c, true, everyBar, 2, 10); },
@@ -567,16 +579,24 @@ std::vector<CaseWriter> curatedVoicingCases()
     const std::vector<arp::Ev> withFix { stepAt (0, 0), changed (stepAt (1, 240), fix) };
 
     return {
-        [=] (std::string& s) { writeVoicingCase (s, arp3, 2, { c, f, c, f, g, am7, c }); },
-        [=] (std::string& s) { writeVoicingCase (s, up4, 2, { c, g }); },
-        [=] (std::string& s) { writeVoicingCase (s, arp3, 2, { dm9, g, c, am7, f, dm9 }); },
-        [=] (std::string& s) { writeVoicingCase (s, withFix, 2, { c, f }); },
+        [=] (std::string& s) {
+            writeVoicingCase (s, arp3, 2, { c, f, c, f, g, am7, c });
+        },
+        [=] (std::string& s) {
+            writeVoicingCase (s, up4, 2, { c, g });
+        },
+        [=] (std::string& s) {
+            writeVoicingCase (s, arp3, 2, { dm9, g, c, am7, f, dm9 });
+        },
+        [=] (std::string& s) {
+            writeVoicingCase (s, withFix, 2, { c, f });
+        },
     };
 }
 
 template <typename RandomCase>
-void section (std::string& s, const char* name, const std::vector<CaseWriter>& curated, int randomCount,
-              RandomCase&& randomCase)
+void section (
+    std::string& s, const char* name, const std::vector<CaseWriter>& curated, int randomCount, RandomCase&& randomCase)
 {
     s += '"';
     s += name;
@@ -604,10 +624,16 @@ std::string makeParityFixture (uint32_t seed)
     s += ",\n";
     section (s, "chords", curatedChordCases(), chordCaseCount, [&] (std::string& out) { randomChordCase (out, rng); });
     s += ",\n";
-    section (s, "realize", curatedRealizeCases(), realizeCaseCount,
+    section (s,
+             "realize",
+             curatedRealizeCases(),
+             realizeCaseCount,
              [&] (std::string& out) { randomRealizeCase (out, rng); });
     s += ",\n";
-    section (s, "voicing", curatedVoicingCases(), voicingCaseCount,
+    section (s,
+             "voicing",
+             curatedVoicingCases(),
+             voicingCaseCount,
              [&] (std::string& out) { randomVoicingCase (out, rng); });
     s += "\n}\n";
     return s;

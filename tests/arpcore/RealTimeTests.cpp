@@ -14,7 +14,7 @@
 #include <vector>
 
 #if ARPCORE_HAS_AUDIO_THREAD_GUARD
- #include "AudioThreadGuard.h"
+# include "AudioThreadGuard.h"
 #endif
 
 using namespace testing_arp;
@@ -68,20 +68,24 @@ TEST (RealTime, WorstCasesNeverAllocate)
     arp::KeyMemory memory;
     std::atomic<uint32_t> word { 0 };
 
-    const AudioThreadCounts counts = countAudioThreadWork ([&]
-    {
-        for (int round = 0; round < 10; ++round)
+    const AudioThreadCounts counts = countAudioThreadWork (
+        [&]
         {
-            arp::formChord (notes, arp::maxChordNotes, memory, 0);
-            arp::formChord (notes + round, 3 + round, memory, 0);
-        }
-        arp::realize (plain.data(), arp::maxEventsPerList, wide, 4, out.get(), arp::maxEventsPerList);
-        arp::realizeVL (*state, plain.data(), arp::maxEventsPerList, wide, 4, out.get(), arp::maxEventsPerList, &word);
-        arp::realizeVL (*state, plain.data(), arp::maxEventsPerList, other, 4, out.get(), arp::maxEventsPerList, &word);
-        arp::realizeVL (*state, counted.data(), arp::maxEventsPerList, wide, 4, out.get(), arp::maxEventsPerList, &word);
-        arp::sortNotesByTick (many.get(), 6000);
-        state->clear();
-    });
+            for (int round = 0; round < 10; ++round)
+            {
+                arp::formChord (notes, arp::maxChordNotes, memory, 0);
+                arp::formChord (notes + round, 3 + round, memory, 0);
+            }
+            arp::realize (plain.data(), arp::maxEventsPerList, wide, 4, out.get(), arp::maxEventsPerList);
+            arp::realizeVL (
+                *state, plain.data(), arp::maxEventsPerList, wide, 4, out.get(), arp::maxEventsPerList, &word);
+            arp::realizeVL (
+                *state, plain.data(), arp::maxEventsPerList, other, 4, out.get(), arp::maxEventsPerList, &word);
+            arp::realizeVL (
+                *state, counted.data(), arp::maxEventsPerList, wide, 4, out.get(), arp::maxEventsPerList, &word);
+            arp::sortNotesByTick (many.get(), 6000);
+            state->clear();
+        });
     EXPECT_EQ (counts.allocations, 0u);
     EXPECT_EQ (counts.locks, 0u);
 #else

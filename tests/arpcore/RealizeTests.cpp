@@ -51,7 +51,8 @@ TEST_P (PitchForTest, GivesThePitch)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, PitchForTest,
+    Table,
+    PitchForTest,
     ::testing::Values (
         // Counted voicing counts chord tones upward from G3.
         PitchCase { "counted k0 over C", counted (0), cMajor, 2, 55 },
@@ -75,14 +76,23 @@ INSTANTIATE_TEST_SUITE_P (
         PitchCase { "resolve is ignored for tones 0..2", with (step (1), 0, 0, true), cMaj9, 2, 52 },
         // Passing steps.
         PitchCase { "pass -1 from C4 over the scale", with (step (3), 0, -1), cMajor, 2, 59 },
-        PitchCase { "pass -1, passing set C E G refuses 59..56", with (step (3), 0, -1), chordOfTones (0, { 0, 4, 7 }, arp::ION, 0x091), 2, 59 },
+        PitchCase { "pass -1, passing set C E G refuses 59..56",
+                    with (step (3), 0, -1),
+                    chordOfTones (0, { 0, 4, 7 }, arp::ION, 0x091),
+                    2,
+                    59 },
         PitchCase { "pass +1 from C4 skips C#", with (step (3), 0, 1), cMajor, 2, 62 },
-        PitchCase { "pass +1, passing set C E G finds E", with (step (3), 0, 1), chordOfTones (0, { 0, 4, 7 }, arp::ION, 0x091), 2, 64 },
+        PitchCase { "pass +1, passing set C E G finds E",
+                    with (step (3), 0, 1),
+                    chordOfTones (0, { 0, 4, 7 }, arp::ION, 0x091),
+                    2,
+                    64 },
         PitchCase { "pass after counting", with (counted (0), 0, 1), cMajor, 2, 57 },
         // A range the page never sends is clamped; zero cannot divide.
         PitchCase { "range 0 counts as 1", step (3), cMajor, 0, 48 },
         PitchCase { "range 9 counts as 4", step (12), cMajor, 9, 48 },
-        PitchCase { "counted, range -3 counts as 1", counted (3), cMajor, -3, 55 }), NameByWhat());
+        PitchCase { "counted, range -3 counts as 1", counted (3), cMajor, -3, 55 }),
+    NameByWhat());
 
 TEST (ScaleStep, WithoutPassingSetOrScaleStepsOneSemitone)
 {
@@ -98,7 +108,9 @@ TEST (ScaleStep, WithoutPassingSetOrScaleStepsOneSemitone)
     EXPECT_EQ (arp::scaleStep (-1, -1, cMajor), -3); // B(-1) -> Bb(-2) refused -> A(-3)
 }
 
-std::vector<arp::Note> realizeAll (const std::vector<arp::Ev>& evs, const arp::Chord& chord, int range = 2,
+std::vector<arp::Note> realizeAll (const std::vector<arp::Ev>& evs,
+                                   const arp::Chord& chord,
+                                   int range = 2,
                                    int capacity = arp::maxEventsPerList)
 {
     std::vector<arp::Note> out ((size_t) arp::maxEventsPerList);
@@ -147,23 +159,24 @@ arp::Ev fixed (arp::Ev e)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, OctaveFitTest,
+    Table,
+    OctaveFitTest,
     ::testing::Values (
         // 30..50 with nothing carried: cost0 40, down 47.8, up 7.8.
         FitCase { "span 30..50 moves up", { with (step (1), -2), at (step (0), 100) }, { 42, 62 } },
         FitCase { "a fixed bar is never shifted", { fixed (with (step (1), -2)), at (step (0), 100) }, { 30, 50 } },
         FitCase { "a counted event locks its bar", { with (step (1), -2), at (counted (0), 100) }, { 30, 62 } },
         // Bar 0 stays at 50 and is carried; bar 1 at 62 is 12 away, and down costs only 1.8.
-        FitCase { "a far bar comes back toward the carried pitch",
-                  { step (0, 0), with (step (0, 1), 1) }, { 50, 50 } },
+        FitCase { "a far bar comes back toward the carried pitch", { step (0, 0), with (step (0, 1), 1) }, { 50, 50 } },
         // Carried 50; bar 1 at 42 is 8 below: up (4 away, plus 1.8) beats staying (8).
-        FitCase { "a low bar comes up toward the carried pitch",
-                  { step (0, 0), with (step (1, 1), -1) }, { 50, 54 } },
+        FitCase { "a low bar comes up toward the carried pitch", { step (0, 0), with (step (1, 1), -1) }, { 50, 54 } },
         // Nothing to fit in bar 1: bar 2 measures against bar 0's last pitch.
         FitCase { "an empty bar keeps the carried pitch", { step (0, 0), with (step (0, 2), 1) }, { 50, 50 } },
         // Locked bars are clamped to 24..108 all the same.
-        FitCase { "a fixed bar is clamped", { fixed (with (step (0), 6)), fixed (at (with (step (0), -3), 10)) },
-                  { 108, 24 } }), NameByWhat());
+        FitCase { "a fixed bar is clamped",
+                  { fixed (with (step (0), 6)), fixed (at (with (step (0), -3), 10)) },
+                  { 108, 24 } }),
+    NameByWhat());
 
 TEST (Realize, FitCostsWithNothingCarriedPreferStayingPut)
 {
@@ -266,29 +279,39 @@ TEST_P (FinishNotesTest, SortsShortensAndLoops)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, FinishNotesTest,
-    ::testing::Values (
-        FinishCase { "10 apart, the first lasting 10, grows to 20",
-                     { { 0, 10, 60, 1 }, { 10, 50, 60, 2 } }, { { 0, 20, 60, 1 }, { 10, 50, 60, 2 } } },
-        FinishCase { "10 apart, the first lasting 300",
-                     { { 0, 300, 60, 1 }, { 10, 50, 60, 2 } }, { { 0, 20, 60, 1 }, { 10, 50, 60, 2 } } },
-        FinishCase { "100 apart and overlapping", { { 0, 480, 60, 1 }, { 100, 50, 60, 2 } },
-                     { { 0, 95, 60, 1 }, { 100, 50, 60, 2 } } },
-        FinishCase { "touching counts as overlapping", { { 0, 100, 60, 1 }, { 100, 50, 60, 2 } },
-                     { { 0, 95, 60, 1 }, { 100, 50, 60, 2 } } },
-        FinishCase { "ending before the next start keeps its length", { { 0, 99, 60, 1 }, { 100, 50, 60, 2 } },
-                     { { 0, 99, 60, 1 }, { 100, 50, 60, 2 } } },
-        FinishCase { "other pitches do not shorten", { { 0, 480, 60, 1 }, { 100, 50, 61, 2 } },
-                     { { 0, 480, 60, 1 }, { 100, 50, 61, 2 } } },
-        FinishCase { "sorted by tick, equal ticks keep their order",
-                     { { 200, 20, 64, 1 }, { 0, 20, 62, 2 }, { 200, 20, 60, 3 }, { 0, 20, 67, 4 } },
-                     { { 0, 20, 62, 2 }, { 0, 20, 67, 4 }, { 200, 20, 64, 1 }, { 200, 20, 60, 3 } } },
-        FinishCase { "loop end", { { 15355, 100, 60, 1 }, { 15000, 1000, 62, 2 }, { 15349, 30, 64, 3 } },
-                     { { 15000, 360, 62, 2 }, { 15349, 11, 64, 3 }, { 15350, 10, 60, 1 } } },
-        FinishCase { "lengths of 10 or less become 10", { { 0, 10, 60, 1 }, { 500, 3, 62, 2 }, { 900, -40, 64, 3 } },
-                     { { 0, 10, 60, 1 }, { 500, 10, 62, 2 }, { 900, 10, 64, 3 } } },
-        FinishCase { "pitches outside MIDI are left alone", { { 0, 480, 200, 1 }, { 10, 480, 200, 2 } },
-                     { { 0, 480, 200, 1 }, { 10, 480, 200, 2 } } }), NameByWhat());
+    Table,
+    FinishNotesTest,
+    ::testing::Values (FinishCase { "10 apart, the first lasting 10, grows to 20",
+                                    { { 0, 10, 60, 1 }, { 10, 50, 60, 2 } },
+                                    { { 0, 20, 60, 1 }, { 10, 50, 60, 2 } } },
+                       FinishCase { "10 apart, the first lasting 300",
+                                    { { 0, 300, 60, 1 }, { 10, 50, 60, 2 } },
+                                    { { 0, 20, 60, 1 }, { 10, 50, 60, 2 } } },
+                       FinishCase { "100 apart and overlapping",
+                                    { { 0, 480, 60, 1 }, { 100, 50, 60, 2 } },
+                                    { { 0, 95, 60, 1 }, { 100, 50, 60, 2 } } },
+                       FinishCase { "touching counts as overlapping",
+                                    { { 0, 100, 60, 1 }, { 100, 50, 60, 2 } },
+                                    { { 0, 95, 60, 1 }, { 100, 50, 60, 2 } } },
+                       FinishCase { "ending before the next start keeps its length",
+                                    { { 0, 99, 60, 1 }, { 100, 50, 60, 2 } },
+                                    { { 0, 99, 60, 1 }, { 100, 50, 60, 2 } } },
+                       FinishCase { "other pitches do not shorten",
+                                    { { 0, 480, 60, 1 }, { 100, 50, 61, 2 } },
+                                    { { 0, 480, 60, 1 }, { 100, 50, 61, 2 } } },
+                       FinishCase { "sorted by tick, equal ticks keep their order",
+                                    { { 200, 20, 64, 1 }, { 0, 20, 62, 2 }, { 200, 20, 60, 3 }, { 0, 20, 67, 4 } },
+                                    { { 0, 20, 62, 2 }, { 0, 20, 67, 4 }, { 200, 20, 64, 1 }, { 200, 20, 60, 3 } } },
+                       FinishCase { "loop end",
+                                    { { 15355, 100, 60, 1 }, { 15000, 1000, 62, 2 }, { 15349, 30, 64, 3 } },
+                                    { { 15000, 360, 62, 2 }, { 15349, 11, 64, 3 }, { 15350, 10, 60, 1 } } },
+                       FinishCase { "lengths of 10 or less become 10",
+                                    { { 0, 10, 60, 1 }, { 500, 3, 62, 2 }, { 900, -40, 64, 3 } },
+                                    { { 0, 10, 60, 1 }, { 500, 10, 62, 2 }, { 900, 10, 64, 3 } } },
+                       FinishCase { "pitches outside MIDI are left alone",
+                                    { { 0, 480, 200, 1 }, { 10, 480, 200, 2 } },
+                                    { { 0, 480, 200, 1 }, { 10, 480, 200, 2 } } }),
+    NameByWhat());
 
 TEST (FinishNotes, NoNotes)
 {

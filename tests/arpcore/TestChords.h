@@ -18,7 +18,9 @@ inline arp::Chord chordOfNotes (std::initializer_list<int32_t> notes)
     return arp::detectChord (list.data(), (int) list.size());
 }
 
-inline arp::Chord chordOfTones (int32_t root, std::initializer_list<int32_t> tones, const arp::Scale& scale = arp::ION,
+inline arp::Chord chordOfTones (int32_t root,
+                                std::initializer_list<int32_t> tones,
+                                const arp::Scale& scale = arp::ION,
                                 uint32_t passMask = 0)
 {
     arp::Chord c;

@@ -36,7 +36,7 @@ TEST (VlTones, ChordsOfFiveOrMoreLeaveOutTheFifth)
     };
     const Case cases[] = {
         { cMaj9, { 0, 4, 11, 14 } },
-        { chordOfTones (0, { 0, 4, 7, 10, 14 }), { 0, 4, 10, 14 } },          // C9
+        { chordOfTones (0, { 0, 4, 7, 10, 14 }), { 0, 4, 10, 14 } },         // C9
         { chordOfTones (0, { 0, 3, 7, 10, 14, 17 }), { 0, 3, 10, 14, 17 } }, // m11
         { chordOfTones (0, { 0, 4, 7, 11 }), { 0, 4, 7, 11 } },              // four tones keep it
         { chordOfTones (0, { 4, 7, 11, 12, 14 }), { 4, 11, 12, 14 } },       // Cmaj9/E
@@ -75,17 +75,21 @@ TEST_P (VlPitchTest, GivesThePitch)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, VlPitchTest,
-    ::testing::Values (VlPitchCase { "turn 0 is the plain ladder", step (1), cMajor, 0, 0, 52 },
-                       VlPitchCase { "turn 1 rotates the ladder", step (0), cMajor, 1, 0, 52 },
-                       VlPitchCase { "turn 2 octave -1", step (0), cMajor, 2, -1, 43 },
-                       VlPitchCase { "the turn carries into the next octave", step (5), cMajor, 1, 0, 72 },
-                       VlPitchCase { "Cmaj9 ladder skips G", step (2), cMaj9, 0, 0, 59 },
-                       // Resolving steps walk down to a tone of C E G.
-                       VlPitchCase { "resolve from the ninth D to C", resolving (3), cMaj9, 0, 0, 60 },
-                       VlPitchCase { "resolve from B through Bb A Ab to G", resolving (2), cMaj9, 0, 0, 55 },
-                       VlPitchCase { "four tones resolve too: B down to G", resolving (3), chordOfTones (0, { 0, 4, 7, 11 }), 0, 0, 55 },
-                       VlPitchCase { "a negative turn counts down the ladder", step (0), cMajor, -1, 0, 43 }), NameByWhat());
+    Table,
+    VlPitchTest,
+    ::testing::Values (
+        VlPitchCase { "turn 0 is the plain ladder", step (1), cMajor, 0, 0, 52 },
+        VlPitchCase { "turn 1 rotates the ladder", step (0), cMajor, 1, 0, 52 },
+        VlPitchCase { "turn 2 octave -1", step (0), cMajor, 2, -1, 43 },
+        VlPitchCase { "the turn carries into the next octave", step (5), cMajor, 1, 0, 72 },
+        VlPitchCase { "Cmaj9 ladder skips G", step (2), cMaj9, 0, 0, 59 },
+        // Resolving steps walk down to a tone of C E G.
+        VlPitchCase { "resolve from the ninth D to C", resolving (3), cMaj9, 0, 0, 60 },
+        VlPitchCase { "resolve from B through Bb A Ab to G", resolving (2), cMaj9, 0, 0, 55 },
+        VlPitchCase {
+            "four tones resolve too: B down to G", resolving (3), chordOfTones (0, { 0, 4, 7, 11 }), 0, 0, 55 },
+        VlPitchCase { "a negative turn counts down the ladder", step (0), cMajor, -1, 0, 43 }),
+    NameByWhat());
 
 TEST (VlPitch, PassingStepComesAfterResolving)
 {
@@ -95,8 +99,15 @@ TEST (VlPitch, PassingStepComesAfterResolving)
 }
 
 /** vlChoose exactly as the rule reads: every candidate, three pitches per event, doubles. */
-void chooseByTheRule (const std::vector<arp::Ev>& evs, const arp::Chord* prev, int32_t prevTurn, int32_t prevOctave,
-                      const arp::Chord& chord, const arp::Chord& home, int range, int32_t& turn, int32_t& octave)
+void chooseByTheRule (const std::vector<arp::Ev>& evs,
+                      const arp::Chord* prev,
+                      int32_t prevTurn,
+                      int32_t prevOctave,
+                      const arp::Chord& chord,
+                      const arp::Chord& home,
+                      int range,
+                      int32_t& turn,
+                      int32_t& octave)
 {
     turn = 0;
     octave = 0;
@@ -162,8 +173,14 @@ TEST (VlChoose, AgreesWithTheRuleOnRandomProgressions)
     // The chooser works in exact integers from one ladder pass per turn; the rule's doubles
     // with their 1e-9 tie tolerance must pick the same voicing every time.
     Mulberry32 rng (99);
-    const arp::Chord pool[] = { cMajor, fMajor, gMajor, aMinor7, cMaj9, chordOfTones (2, { 0, 3, 7, 10, 14, 17 }),
-                                chordOfTones (4, { 3, 7, 12 }), chordOfTones (11, { 0, 1, 2, 5, 9, 13, 20, 23 }) };
+    const arp::Chord pool[] = { cMajor,
+                                fMajor,
+                                gMajor,
+                                aMinor7,
+                                cMaj9,
+                                chordOfTones (2, { 0, 3, 7, 10, 14, 17 }),
+                                chordOfTones (4, { 3, 7, 12 }),
+                                chordOfTones (11, { 0, 1, 2, 5, 9, 13, 20, 23 }) };
     const int poolSize = (int) (sizeof (pool) / sizeof (pool[0]));
     for (int round = 0; round < 3000; ++round)
     {
@@ -185,8 +202,8 @@ TEST (VlChoose, AgreesWithTheRuleOnRandomProgressions)
         const int range = rng.between (1, 4);
 
         int32_t turn, octave, ruleTurn, ruleOctave;
-        arp::vlChoose (evs.data(), refs.data(), (int) refs.size(), prev, prevTurn, prevOctave, chord, home, range,
-                       turn, octave);
+        arp::vlChoose (
+            evs.data(), refs.data(), (int) refs.size(), prev, prevTurn, prevOctave, chord, home, range, turn, octave);
         chooseByTheRule (evs, prev, prevTurn, prevOctave, chord, home, range, ruleTurn, ruleOctave);
         ASSERT_EQ (turn, ruleTurn) << "round " << round;
         ASSERT_EQ (octave, ruleOctave) << "round " << round;
@@ -221,16 +238,21 @@ TEST_P (VlReferencesTest, PicksTheFirstBarsPlainSteps)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, VlReferencesTest,
+    Table,
+    VlReferencesTest,
     ::testing::Values (
         RefCase { "the lowest bar, wherever it is listed",
-                  { flagged (3, false, 0), flagged (1, false, 0), flagged (1, false, 0) }, { 1, 2 } },
+                  { flagged (3, false, 0), flagged (1, false, 0), flagged (1, false, 0) },
+                  { 1, 2 } },
         RefCase { "anticipations and passing steps left out",
-                  { flagged (0, true, 0), flagged (0, false, 1), flagged (0, false, 0) }, { 2 } },
+                  { flagged (0, true, 0), flagged (0, false, 1), flagged (0, false, 0) },
+                  { 2 } },
         RefCase { "passing steps when nothing plain is left",
-                  { flagged (0, true, 0), flagged (0, false, -1), flagged (2, false, 0) }, { 1 } },
+                  { flagged (0, true, 0), flagged (0, false, -1), flagged (2, false, 0) },
+                  { 1 } },
         RefCase { "anticipations when nothing else is left", { flagged (0, true, 0), flagged (0, true, 2) }, { 0, 1 } },
-        RefCase { "no event inside the idea", { flagged (8, false, 0) }, {} }), NameByWhat());
+        RefCase { "no event inside the idea", { flagged (8, false, 0) }, {} }),
+    NameByWhat());
 
 TEST (VlStep, FirstChordIsHomeAndLoopsRepeatFromMemory)
 {
@@ -305,24 +327,37 @@ TEST_P (VlSetTest, ColourSets)
 
 // Pitch classes: C0 C#1 D2 Eb3 E4 F5 F#6 G7 Ab8 A9 Bb10 B11.
 INSTANTIATE_TEST_SUITE_P (
-    Table, VlSetTest,
+    Table,
+    VlSetTest,
     ::testing::Values (
-        SetCase { "Am7: root third seventh, then the fifth", aMinor7, classesOf ({ 9, 0, 7 }), classesOf ({ 9, 0, 7, 4 }) },
-        SetCase { "C9: 3-7-9, then the root", chordOfTones (0, { 0, 4, 7, 10, 14 }), classesOf ({ 4, 10, 2 }),
+        SetCase {
+            "Am7: root third seventh, then the fifth", aMinor7, classesOf ({ 9, 0, 7 }), classesOf ({ 9, 0, 7, 4 }) },
+        SetCase { "C9: 3-7-9, then the root",
+                  chordOfTones (0, { 0, 4, 7, 10, 14 }),
+                  classesOf ({ 4, 10, 2 }),
                   classesOf ({ 4, 10, 2, 0 }) },
         SetCase { "C6/9", chordOfTones (0, { 0, 4, 7, 9, 14 }), classesOf ({ 4, 9, 2 }), classesOf ({ 4, 9, 2, 0 }) },
         SetCase { "C6", chordOfTones (0, { 0, 4, 7, 9 }), classesOf ({ 0, 4, 9 }), classesOf ({ 0, 4, 9, 7 }) },
         SetCase { "Cadd9", chordOfTones (0, { 0, 4, 7, 14 }), classesOf ({ 4, 7, 2 }), classesOf ({ 4, 7, 2, 0 }) },
         SetCase { "C7sus4", chordOfTones (0, { 0, 5, 7, 10 }), classesOf ({ 0, 5, 10 }), classesOf ({ 0, 5, 10, 7 }) },
-        SetCase { "Cm7b5: third, flat five, seventh", chordOfTones (0, { 0, 3, 6, 10 }), classesOf ({ 3, 6, 10 }),
+        SetCase { "Cm7b5: third, flat five, seventh",
+                  chordOfTones (0, { 0, 3, 6, 10 }),
+                  classesOf ({ 3, 6, 10 }),
                   classesOf ({ 3, 6, 10, 0 }) },
-        SetCase { "Cdim: no seventh, the first three tones", chordOfTones (0, { 0, 3, 6 }), classesOf ({ 0, 3, 6 }),
+        SetCase { "Cdim: no seventh, the first three tones",
+                  chordOfTones (0, { 0, 3, 6 }),
+                  classesOf ({ 0, 3, 6 }),
                   classesOf ({ 0, 3, 6 }) },
         SetCase { "C triad", cMajor, classesOf ({ 0, 4, 7 }), classesOf ({ 0, 4, 7 }) },
-        SetCase { "Cmaj9 over root D", chordOfTones (2, { 0, 4, 7, 11, 14 }), classesOf ({ 6, 1, 4 }),
+        SetCase { "Cmaj9 over root D",
+                  chordOfTones (2, { 0, 4, 7, 11, 14 }),
+                  classesOf ({ 6, 1, 4 }),
                   classesOf ({ 6, 1, 4, 2 }) },
-        SetCase { "Csus2 with seventh missing: the first three tones", chordOfTones (0, { 0, 2, 7 }),
-                  classesOf ({ 0, 2, 7 }), classesOf ({ 0, 2, 7 }) }), NameByWhat());
+        SetCase { "Csus2 with seventh missing: the first three tones",
+                  chordOfTones (0, { 0, 2, 7 }),
+                  classesOf ({ 0, 2, 7 }),
+                  classesOf ({ 0, 2, 7 }) }),
+    NameByWhat());
 
 std::vector<int32_t> pitchesOf (const arp::Note* notes, int n)
 {
@@ -360,7 +395,7 @@ TEST (VlTriPitch, CountsColourSetsOnlyForCountedStepsOverThreeOrMoreTones)
     EXPECT_EQ (arp::vlTriPitch (e, aMinor7, 2), arp::pitchFor (e, aMinor7, 2)); // not counted: stacked
     e.tri = true;
     EXPECT_EQ (arp::vlTriPitch (e, aMinor7, 2), 57); // G A C: the second is A
-    e.k = 4;                                          // 4 mod (3 x range 1) = 1
+    e.k = 4;                                         // 4 mod (3 x range 1) = 1
     EXPECT_EQ (arp::vlTriPitch (e, aMinor7, 1), 57);
     const arp::Chord fifth = chordOfTones (0, { 0, 7 });
     EXPECT_EQ (arp::vlTriPitch (e, fifth, 2), arp::pitchFor (e, fifth, 2)); // two tones: plain counting

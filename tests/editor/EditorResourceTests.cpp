@@ -10,15 +10,13 @@ std::string asText (const webview::Resource& r)
     return std::string (reinterpret_cast<const char*> (r.data.data()), r.data.size());
 }
 
-std::string embedded (const char* data, int size)
-{
-    return std::string (data, (size_t) size);
-}
+std::string embedded (const char* data, int size) { return std::string (data, (size_t) size); }
 } // namespace
 
 TEST (EditorResources, PageIsWrappedBetweenFixedHeadAndTail)
 {
-    const auto expected = std::string (editorpage::pageHead) + embedded (PageData::index_html, PageData::index_htmlSize) + "</body></html>";
+    const auto expected = std::string (editorpage::pageHead) + embedded (PageData::index_html, PageData::index_htmlSize)
+                          + "</body></html>";
 
     for (auto path : { "/", "", "/index.html" })
     {
@@ -45,9 +43,13 @@ TEST (EditorResources, ModuleFilesByNameAndNothingElse)
     };
 
     const Case cases[] = {
-        { "/duskvane-looks.js", "text/javascript", embedded (PageData::duskvanelooks_js, PageData::duskvanelooks_jsSize) },
+        { "/duskvane-looks.js",
+          "text/javascript",
+          embedded (PageData::duskvanelooks_js, PageData::duskvanelooks_jsSize) },
         { "/duskvane-looks.css", "text/css", embedded (PageData::duskvanelooks_css, PageData::duskvanelooks_cssSize) },
-        { "/duskvane-update.js", "text/javascript", embedded (PageData::duskvaneupdate_js, PageData::duskvaneupdate_jsSize) },
+        { "/duskvane-update.js",
+          "text/javascript",
+          embedded (PageData::duskvaneupdate_js, PageData::duskvaneupdate_jsSize) },
         { "/favicon.ico", nullptr, {} },
         { "/x/duskvane-update.js", nullptr, {} },
         { "/Index.html", nullptr, {} },

@@ -19,12 +19,13 @@ struct EditorRig
     void reopen()
     {
         editor.reset();
-        editor = std::make_unique<TarovinEditor> (proc, [this] (const webview::Options& o)
-        {
-            auto fake = std::make_unique<FakePageView> (o);
-            page = fake.get();
-            return fake;
-        });
+        editor = std::make_unique<TarovinEditor> (proc,
+                                                  [this] (const webview::Options& o)
+                                                  {
+                                                      auto fake = std::make_unique<FakePageView> (o);
+                                                      page = fake.get();
+                                                      return fake;
+                                                  });
     }
 
     TarovinProcessor proc;
@@ -55,8 +56,10 @@ TEST (Editor, OpensAtTheStoredSizeNotTheLimitsMinimum)
     {
         int storedW, storedH, expectW, expectH;
     };
-    for (auto c : { Case { 1500, 900, 1500, 900 }, Case { 1240, 800, 1240, 800 },
-                    Case { 3000, 100, 2400, 620 }, Case { 900, 620, 900, 620 } })
+    for (auto c : { Case { 1500, 900, 1500, 900 },
+                    Case { 1240, 800, 1240, 800 },
+                    Case { 3000, 100, 2400, 620 },
+                    Case { 900, 620, 900, 620 } })
     {
         SCOPED_TRACE (juce::String (c.storedW) + "x" + juce::String (c.storedH));
         EditorRig rig (c.storedW, c.storedH);
@@ -79,7 +82,6 @@ TEST (Editor, ResizeStoresTheSizeAndSendsNothing)
     EXPECT_EQ (rig.proc.h.load(), 1000);
     EXPECT_EQ (rig.page->component.getWidth(), 1700);
     EXPECT_TRUE (rig.page->emitted.empty());
-
 }
 
 TEST (Editor, NavigatesToTheResourceRootAndServesThePage)
@@ -99,8 +101,8 @@ TEST (Editor, NothingIsSentBeforeReady)
     EditorRig rig;
     for (int i = 0; i < 5; ++i)
         rig.editor->timerCallback();
-    rig.page->deliver ("fromUi", typed ("Ready"));  // letter case matters
-    rig.page->deliver ("fromUi", juce::var());      // not an object
+    rig.page->deliver ("fromUi", typed ("Ready")); // letter case matters
+    rig.page->deliver ("fromUi", juce::var());     // not an object
     rig.page->deliver ("fromUi", typed (""));
     rig.editor->timerCallback();
     EXPECT_TRUE (rig.page->emitted.empty());
@@ -121,9 +123,24 @@ TEST (Editor, ReadyIsAnsweredWithInitThenTicksFollow)
     ASSERT_EQ (rig.page->toUiTypes(), juce::StringArray ("init"));
 
     const auto init = rig.page->emitted[0].second;
-    EXPECT_EQ (keysOf (init), juce::StringArray ({ "ui", "version", "build", "w", "h", "presets", "last", "lovedDir",
-                                                   "instrument", "sound", "volume", "listen", "everyBeat", "scFix",
-                                                   "scSpot", "heard", "type" }));
+    EXPECT_EQ (keysOf (init),
+               juce::StringArray ({ "ui",
+                                    "version",
+                                    "build",
+                                    "w",
+                                    "h",
+                                    "presets",
+                                    "last",
+                                    "lovedDir",
+                                    "instrument",
+                                    "sound",
+                                    "volume",
+                                    "listen",
+                                    "everyBeat",
+                                    "scFix",
+                                    "scSpot",
+                                    "heard",
+                                    "type" }));
     EXPECT_EQ (init["ui"].toString(), juce::String::fromUTF8 ("{\"v\":1,\"name\":\"Café \\\"x\\\"\"}"));
     EXPECT_EQ (init["version"].toString(), "1.1.2");
     EXPECT_TRUE (init["build"].toString().matchesWildcard ("??? ?? ???? ??:??:??", false));
@@ -157,7 +174,8 @@ TEST (Editor, TickCarriesStatusInOrder)
     const auto tick = rig.page->emitted[0].second;
 
     // The MIDI effect has no side chain: its ticks end with "held".
-    juce::StringArray keys { "tick", "sig", "running", "host", "bpm", "bpmOk", "slot", "pending", "key", "now", "vl", "held" };
+    juce::StringArray keys { "tick", "sig",     "running", "host", "bpm", "bpmOk",
+                             "slot", "pending", "key",     "now",  "vl",  "held" };
     if (edition::isInstrument)
         keys.addArray ({ "sc", "hb" });
     keys.add ("type");
@@ -168,8 +186,17 @@ TEST (Editor, TickCarriesStatusInOrder)
     EXPECT_EQ (*tick["held"].getArray(), held);
     if (edition::isInstrument)
     {
-        EXPECT_EQ (keysOf (tick["sc"]), juce::StringArray ({ "connected", "signal", "root", "qual", "conf", "keyRoot",
-                                                             "keyMinor", "keyConf", "onsets", "groove" }));
+        EXPECT_EQ (keysOf (tick["sc"]),
+                   juce::StringArray ({ "connected",
+                                        "signal",
+                                        "root",
+                                        "qual",
+                                        "conf",
+                                        "keyRoot",
+                                        "keyMinor",
+                                        "keyConf",
+                                        "onsets",
+                                        "groove" }));
         EXPECT_EQ (tick["sc"]["groove"].size(), 32);
     }
 }

@@ -11,7 +11,11 @@
 class FakePageView : public webview::PageView
 {
 public:
-    explicit FakePageView (const webview::Options& o) : options (o) { component.setVisible (true); }
+    explicit FakePageView (const webview::Options& o)
+        : options (o)
+    {
+        component.setVisible (true);
+    }
 
     juce::Component& getComponent() override { return component; }
     void goToURL (const juce::String& url) override { urls.add (url); }

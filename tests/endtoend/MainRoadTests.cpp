@@ -66,8 +66,8 @@ TEST (MainRoad, PageSyncReachesTheProcessorAndAHeldChordPlays)
     EXPECT_EQ (rig.proc.running.load(), 1);
 
     // The status the audio thread published reaches the page through "tick".
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return rig.evaluate ("document.getElementById('bpm').value").toString() == "133"; },
-                                     5000))
+    EXPECT_TRUE (guitest::pumpUntil (
+        [&] { return rig.evaluate ("document.getElementById('bpm').value").toString() == "133"; }, 5000))
         << "the page never showed the host tempo from \"tick\"";
     rig.proc.setPlayHead (nullptr);
 }

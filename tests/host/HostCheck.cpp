@@ -25,7 +25,10 @@ struct Checker
 
     static juce::String text (bool v) { return v ? "true" : "false"; }
     template <typename T>
-    static juce::String text (const T& v) { return juce::String (v); }
+    static juce::String text (const T& v)
+    {
+        return juce::String (v);
+    }
 
     template <typename T>
     void expectEq (const T& actual, const T& wanted, const juce::String& what)
@@ -43,8 +46,8 @@ juce::String argValue (const juce::StringArray& args, const char* name)
 /** Runs blocks with a held C major chord and returns the largest absolute sample. */
 float runBlocks (juce::AudioPluginInstance& plugin, int numBlocks, int blockSize, int& midiOutEvents)
 {
-    juce::AudioBuffer<float> buffer (juce::jmax (1, juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels())),
-                                     blockSize);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (1, juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels())), blockSize);
     juce::MidiBuffer midi;
     float peak = 0.0f;
     midiOutEvents = 0;
@@ -83,7 +86,8 @@ int run (const juce::StringArray& args)
 
     if (where.vst3Bundle.isEmpty() && where.lv2Uri.isEmpty())
     {
-        std::cerr << "usage: tarovin_host_check (--vst3 BUNDLE | --lv2-bundle BUNDLE --lv2-uri URI) --expect instrument|effect\n";
+        std::cerr << "usage: tarovin_host_check (--vst3 BUNDLE | --lv2-bundle BUNDLE --lv2-uri URI) --expect "
+                     "instrument|effect\n";
         return 2;
     }
 
@@ -125,7 +129,8 @@ int run (const juce::StringArray& args)
     {
         check.expectEq (plugin->getTotalNumInputChannels(), 0, "no audio inputs");
         check.expectEq (plugin->getTotalNumOutputChannels(), 0, "no audio outputs");
-        check.expectEq (vst3 ? vst3ReportedLatency (*plugin) : plugin->getLatencySamples(), 0, "no latency before prepare");
+        check.expectEq (
+            vst3 ? vst3ReportedLatency (*plugin) : plugin->getLatencySamples(), 0, "no latency before prepare");
         if (vst3)
             check.expect (plugin->getTailLengthSeconds() == 0.0, "no tail");
     }

@@ -24,9 +24,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormatMa
     if (! where.isVst3())
     {
         // LV2 plug-ins are found by URI once their bundle's folder has been scanned.
-        format->searchPathsForPlugins (juce::FileSearchPath (juce::File (where.lv2Bundle).getParentDirectory().getFullPathName()),
-                                       false,
-                                       false);
+        format->searchPathsForPlugins (
+            juce::FileSearchPath (juce::File (where.lv2Bundle).getParentDirectory().getFullPathName()), false, false);
         identifier = where.lv2Uri;
     }
 
@@ -57,10 +56,7 @@ juce::String vst3FirstInputBusType (juce::AudioPluginInstance& instance)
     return info.busType == Steinberg::Vst::kAux ? "aux" : "main";
 }
 
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 int vst3ReportedLatency (juce::AudioPluginInstance& instance)
 {

@@ -53,9 +53,9 @@ TEST (ListenerScore, SeventhTemplatesNeedAStrongEnoughSeventhAndRoot)
         float seventh, root;
         bool possible;
     } cases[] = {
-        { 0.33f, 1.0f, true },   // just above 0.32 of the mean of the other three
-        { 0.31f, 1.0f, false },  // just below: the seventh is too weak
-        { 1.0f, 0.55f, false },  // root below 0.6 of the mean of the others
+        { 0.33f, 1.0f, true },  // just above 0.32 of the mean of the other three
+        { 0.31f, 1.0f, false }, // just below: the seventh is too weak
+        { 1.0f, 0.55f, false }, // root below 0.6 of the mean of the others
         { 1.0f, 0.65f, true },
     };
     for (const auto& k : cases)
@@ -86,12 +86,15 @@ TEST (ListenerDecisions, ChordsOfAWholeHalfBar)
         { "Csus4 reads major", chromaOf ({ 0, 5, 7 }), 0, 0 },
         { "Cdim reads minor", chromaOf ({ 0, 3, 6 }), 0, 1 },
         { "C5 reads major", chromaOf ({ 0, 7 }), 0, 0 },
-        { "C7 with a weak B-flat reads C", [] {
+        { "C7 with a weak B-flat reads C",
+          []
+          {
               auto x = chromaOf ({ 0, 4, 7 });
               x[10] = 0.3f;
               return x;
           }(),
-          0, 0 },
+          0,
+          0 },
     };
 
     for (const auto& k : cases)

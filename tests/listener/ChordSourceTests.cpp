@@ -20,8 +20,8 @@ std::unique_ptr<listen::Listener> listenerHearingC()
     return listener;
 }
 
-listen::Listener::PlayedChord playAt (listen::Listener& listener, FakeProcessorFields& fields, double tick,
-                                      bool known = true)
+listen::Listener::PlayedChord
+playAt (listen::Listener& listener, FakeProcessorFields& fields, double tick, bool known = true)
 {
     listen::Listener::PlayPosition at;
     at.known = known;
@@ -34,11 +34,11 @@ TEST (ListenerChordSource, SpotFixesWinOverWholeSongFixes)
 {
     auto listener = listenerHearingC();
     FakeProcessorFields fields;
-    fields.scFix[cMajor].store (aMinor);   // C -> Am for the whole song
-    fields.spotFix[4].store (60);          // half bar 4: as heard
-    fields.spotFix[5].store (gMajor);      // half bar 5: G
-    fields.spotFix[20].store (fMajor);     // half bar 20: F, though nothing is heard there
-    fields.spotFix[6].store (61);          // out of range: no pick
+    fields.scFix[cMajor].store (aMinor); // C -> Am for the whole song
+    fields.spotFix[4].store (60);        // half bar 4: as heard
+    fields.spotFix[5].store (gMajor);    // half bar 5: G
+    fields.spotFix[20].store (fMajor);   // half bar 20: F, though nothing is heard there
+    fields.spotFix[6].store (61);        // out of range: no pick
 
     const struct
     {

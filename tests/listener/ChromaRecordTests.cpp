@@ -31,17 +31,17 @@ TEST (ListenerChroma, HarmonicsAndTheNoiseFloorComeOutOfTheFrameChroma)
     std::array<float, 60> m {};
     for (int k = 0; k < 60; ++k)
         m[(size_t) k] = 0.002f;
-    m[0] = 0.1f;          // C2
-    m[12] += 0.05f;       // C3, 2nd
-    m[19] += 0.033f;      // G3, 3rd
-    m[24] += 0.025f;      // C4, 4th
-    m[28] += 0.02f;       // E4, 5th
+    m[0] = 0.1f;     // C2
+    m[12] += 0.05f;  // C3, 2nd
+    m[19] += 0.033f; // G3, 3rd
+    m[24] += 0.025f; // C4, 4th
+    m[28] += 0.02f;  // E4, 5th
     listener->analyseFrame (0.5, true, m.data());
 
     const float* c = listener->lastFrameChroma();
-    EXPECT_GT (c[0], 2.0f * c[7]);  // the third harmonic's fifth is mostly gone
-    EXPECT_GT (c[0], 2.0f * c[4]);  // and the fifth harmonic's third
-    EXPECT_EQ (c[1], 0.0f);         // the floor removed the rest
+    EXPECT_GT (c[0], 2.0f * c[7]); // the third harmonic's fifth is mostly gone
+    EXPECT_GT (c[0], 2.0f * c[4]); // and the fifth harmonic's third
+    EXPECT_EQ (c[1], 0.0f);        // the floor removed the rest
     const auto& r = listener->beatSlot (0);
     EXPECT_GT (r.bass[0], 0.0f);
     EXPECT_EQ (r.bass[7], 0.0f);
@@ -151,8 +151,8 @@ TEST (ListenerChroma, RingSlotsWrapForNegativeNumbers)
     EXPECT_EQ (listen::Listener::wrap (1024, 1024), 0);
 
     auto listener = makeListener (48000.0);
-    EXPECT_EQ (listener->readHalf (0, 0).root, -1);      // halves[-1] is looked at: nothing there
-    EXPECT_EQ (listener->readHalf (-3, 1).root, -1);     // pre-roll halves hold nothing
+    EXPECT_EQ (listener->readHalf (0, 0).root, -1);  // halves[-1] is looked at: nothing there
+    EXPECT_EQ (listener->readHalf (-3, 1).root, -1); // pre-roll halves hold nothing
     listener->analyseFrame (-0.5, true, magnitudesForChroma (chromaOf ({ 0, 4, 7 })).data());
-    EXPECT_EQ (listener->framesAnalysed(), 0);           // negative times are skipped
+    EXPECT_EQ (listener->framesAnalysed(), 0); // negative times are skipped
 }

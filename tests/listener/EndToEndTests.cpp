@@ -13,7 +13,7 @@ using namespace listentest;
 
 namespace
 {
-constexpr int chordCount = 24;       // three passes of the eight chords, 24 s
+constexpr int chordCount = 24;        // three passes of the eight chords, 24 s
 constexpr double checkFromTick = 120; // the chord must be right from here into each half bar
 
 const char* const expectedNames[8] = { "C", "Am", "F", "G", "Dm7", "G7", "Cmaj7", "C" };

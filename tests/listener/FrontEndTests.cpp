@@ -10,8 +10,8 @@ using namespace listentest;
 
 namespace
 {
-listen::Listener::Block blockOf (const float* const* channels, int numChannels, int numSamples, double beats = 0.0,
-                                 bool playing = true)
+listen::Listener::Block
+blockOf (const float* const* channels, int numChannels, int numSamples, double beats = 0.0, bool playing = true)
 {
     listen::Listener::Block block;
     block.channels = channels;
@@ -24,8 +24,12 @@ listen::Listener::Block blockOf (const float* const* channels, int numChannels, 
 }
 
 /** Feeds mono audio in 512-sample blocks from beat `startBeat` at 120 bpm. */
-void feedMono (listen::Listener& listener, FakeProcessorFields& fields, const std::vector<float>& audio,
-               double sampleRate, double startBeat = 0.0, bool playing = true)
+void feedMono (listen::Listener& listener,
+               FakeProcessorFields& fields,
+               const std::vector<float>& audio,
+               double sampleRate,
+               double startBeat = 0.0,
+               bool playing = true)
 {
     const auto shared = fields.shared();
     for (size_t pos = 0; pos < audio.size(); pos += 512)
@@ -46,8 +50,8 @@ TEST (ListenerFrontEnd, DecimationFollowsTheSampleRate)
         double decimatedRate;
         int64_t silenceLimit;
     } cases[] = {
-        { 44100.0, 4, 11025.0, 66150 }, { 48000.0, 4, 12000.0, 72000 },  { 96000.0, 8, 12000.0, 144000 },
-        { 88200.0, 7, 12600.0, 132300 }, { 0.0, 4, 11025.0, 66150 },     { -48000.0, 4, 11025.0, 66150 },
+        { 44100.0, 4, 11025.0, 66150 },  { 48000.0, 4, 12000.0, 72000 },    { 96000.0, 8, 12000.0, 144000 },
+        { 88200.0, 7, 12600.0, 132300 }, { 0.0, 4, 11025.0, 66150 },        { -48000.0, 4, 11025.0, 66150 },
         { 8000.0, 1, 8000.0, 12000 },    { 192000.0, 16, 12000.0, 288000 },
     };
 

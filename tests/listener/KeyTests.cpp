@@ -31,9 +31,18 @@ TEST (ListenerKey, ProgressionsGiveTheirKey)
         int root;
         bool minor;
     } cases[] = {
-        { "C Am F G", { chromaOf ({ 0, 4, 7 }), chromaOf ({ 9, 0, 4 }), chromaOf ({ 5, 9, 0 }), chromaOf ({ 7, 11, 2 }) }, 0, false },
-        { "Am Dm E Am", { chromaOf ({ 9, 0, 4 }), chromaOf ({ 2, 5, 9 }), chromaOf ({ 4, 8, 11 }), chromaOf ({ 9, 0, 4 }) }, 9, true },
-        { "D G A D", { chromaOf ({ 2, 6, 9 }), chromaOf ({ 7, 11, 2 }), chromaOf ({ 9, 1, 4 }), chromaOf ({ 2, 6, 9 }) }, 2, false },
+        { "C Am F G",
+          { chromaOf ({ 0, 4, 7 }), chromaOf ({ 9, 0, 4 }), chromaOf ({ 5, 9, 0 }), chromaOf ({ 7, 11, 2 }) },
+          0,
+          false },
+        { "Am Dm E Am",
+          { chromaOf ({ 9, 0, 4 }), chromaOf ({ 2, 5, 9 }), chromaOf ({ 4, 8, 11 }), chromaOf ({ 9, 0, 4 }) },
+          9,
+          true },
+        { "D G A D",
+          { chromaOf ({ 2, 6, 9 }), chromaOf ({ 7, 11, 2 }), chromaOf ({ 9, 1, 4 }), chromaOf ({ 2, 6, 9 }) },
+          2,
+          false },
     };
     for (const auto& k : cases)
     {

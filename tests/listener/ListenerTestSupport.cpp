@@ -13,7 +13,10 @@ constexpr double pi = 3.14159265358979323846;
 struct Rng
 {
     uint32_t state;
-    explicit Rng (uint32_t seed) : state (seed * 2654435761u + 1u) {}
+    explicit Rng (uint32_t seed)
+        : state (seed * 2654435761u + 1u)
+    {
+    }
     uint32_t next()
     {
         state ^= state << 13;
@@ -24,10 +27,7 @@ struct Rng
     float uniform() { return (float) (next() >> 8) / 16777216.0f; } // 0..1
 };
 
-double noteFrequency (int midi)
-{
-    return 440.0 * std::pow (2.0, (midi - 69) / 12.0);
-}
+double noteFrequency (int midi) { return 440.0 * std::pow (2.0, (midi - 69) / 12.0); }
 } // namespace
 
 FakeProcessorFields::FakeProcessorFields()
@@ -62,8 +62,8 @@ std::unique_ptr<listen::Listener> makeListener (double sampleRate)
 const std::vector<TestChord>& eightChords()
 {
     static const std::vector<TestChord> chords = {
-        { "C", 0, { 0, 4, 7 }, 0 },          { "Am", 9, { 0, 3, 7 }, 46 },   { "F", 5, { 0, 4, 7 }, 25 },
-        { "G", 7, { 0, 4, 7 }, 35 },         { "Dm7", 2, { 0, 3, 7, 10 }, 14 }, { "G7", 7, { 0, 4, 7, 10 }, 37 },
+        { "C", 0, { 0, 4, 7 }, 0 },         { "Am", 9, { 0, 3, 7 }, 46 },      { "F", 5, { 0, 4, 7 }, 25 },
+        { "G", 7, { 0, 4, 7 }, 35 },        { "Dm7", 2, { 0, 3, 7, 10 }, 14 }, { "G7", 7, { 0, 4, 7, 10 }, 37 },
         { "Cmaj7", 0, { 0, 4, 7, 11 }, 3 }, { "Csus4", 0, { 0, 5, 7 }, 0 },
     };
     return chords;
@@ -92,9 +92,11 @@ std::vector<float> renderChords (const std::vector<TestChord>& chords, const Cho
         std::vector<std::pair<double, float>> partials;
         for (int interval : chord.intervals)
             for (int h = 1; h <= 8; ++h)
-                partials.push_back ({ noteFrequency (rootNote + interval) * h, o.toneLevel / std::pow ((float) h, o.harmonicFall) });
+                partials.push_back (
+                    { noteFrequency (rootNote + interval) * h, o.toneLevel / std::pow ((float) h, o.harmonicFall) });
         for (int h = 1; h <= 8; ++h)
-            partials.push_back ({ noteFrequency (rootNote - 12) * h, o.bassLevel / std::pow ((float) h, o.harmonicFall) });
+            partials.push_back (
+                { noteFrequency (rootNote - 12) * h, o.bassLevel / std::pow ((float) h, o.harmonicFall) });
 
         const size_t start = chordSamples * (size_t) c;
         for (const auto& [frequency, amplitude] : partials)
@@ -136,8 +138,8 @@ std::vector<float> sine (double sampleRate, double seconds, double frequency, fl
     return out;
 }
 
-std::vector<BlockResult> HostRun::run (listen::Listener& listener, FakeProcessorFields& fields,
-                                       const std::vector<float>& mono)
+std::vector<BlockResult>
+HostRun::run (listen::Listener& listener, FakeProcessorFields& fields, const std::vector<float>& mono)
 {
     std::vector<BlockResult> results;
     const auto shared = fields.shared();
@@ -200,8 +202,8 @@ std::array<float, 12> chromaOf (std::initializer_list<int> pitchClasses, float l
     return c;
 }
 
-void analyseBeat (listen::Listener& listener, int64_t beat, const std::array<float, 60>& magnitudes, int frames,
-                  bool signal)
+void analyseBeat (
+    listen::Listener& listener, int64_t beat, const std::array<float, 60>& magnitudes, int frames, bool signal)
 {
     for (int j = 0; j < frames; ++j)
         listener.analyseFrame ((double) beat + (j + 0.5) / frames, signal, magnitudes.data());

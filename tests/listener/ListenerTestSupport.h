@@ -52,14 +52,14 @@ struct ChordAudioOptions
 {
     double sampleRate = 48000.0;
     double bpm = 120.0;
-    double beatsPerChord = 2.0;   // one chord per half bar
-    int chordCount = 16;          // chords rendered, cycling through the list
-    float noiseLevel = 0.0f;      // white noise amplitude added
+    double beatsPerChord = 2.0; // one chord per half bar
+    int chordCount = 16;        // chords rendered, cycling through the list
+    float noiseLevel = 0.0f;    // white noise amplitude added
     uint32_t seed = 1;
-    float harmonicFall = 1.5f;    // harmonic h has 1/h^harmonicFall of the fundamental
-    float toneLevel = 0.08f;      // each chord tone's fundamental
-    float bassLevel = 0.04f;      // the bass note's fundamental: half a chord tone
-    int chordRootNote = 48;       // MIDI note of C in the chord's register; the bass is an octave below
+    float harmonicFall = 1.5f; // harmonic h has 1/h^harmonicFall of the fundamental
+    float toneLevel = 0.08f;   // each chord tone's fundamental
+    float bassLevel = 0.04f;   // the bass note's fundamental: half a chord tone
+    int chordRootNote = 48;    // MIDI note of C in the chord's register; the bass is an octave below
 };
 
 /** Each chord tone with harmonics 1..8 at 1/h, a bass an octave below the root, short attack. */
@@ -74,7 +74,7 @@ std::vector<float> sine (double sampleRate, double seconds, double frequency, fl
 
 struct BlockResult
 {
-    double playTick;              // block's playing position (latency removed)
+    double playTick; // block's playing position (latency removed)
     listen::Listener::PlayedChord chord;
 };
 
@@ -89,7 +89,8 @@ struct HostRun
     std::function<int()> nextBlockSize;
 
     /** Runs the whole signal through the listener; one result per block. */
-    std::vector<BlockResult> run (listen::Listener& listener, FakeProcessorFields& fields, const std::vector<float>& mono);
+    std::vector<BlockResult>
+    run (listen::Listener& listener, FakeProcessorFields& fields, const std::vector<float>& mono);
 };
 
 /** A pseudo-random block size in 1..4096. */
@@ -105,7 +106,10 @@ std::array<float, 60> magnitudesForChroma (const std::array<float, 12>& chroma);
 std::array<float, 12> chromaOf (std::initializer_list<int> pitchClasses, float level = 1.0f);
 
 /** Analyses `frames` frames spread evenly over beat `beat`. */
-void analyseBeat (listen::Listener& listener, int64_t beat, const std::array<float, 60>& magnitudes, int frames = 12,
+void analyseBeat (listen::Listener& listener,
+                  int64_t beat,
+                  const std::array<float, 60>& magnitudes,
+                  int frames = 12,
                   bool signal = true);
 
 } // namespace listentest

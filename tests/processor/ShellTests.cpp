@@ -81,14 +81,16 @@ TEST (ProcessorShell, MidiScratchIsReservedAhead)
     TarovinProcessor p;
     p.prepareToPlay (48000.0, 512);
     // 1000 three-byte events fill about 12 KB: none of it may grow the buffers.
-    const auto counts = countAudioThreadWork ([&] {
-        for (auto* buffer : { &p.blockMidi, &p.tidyMidi })
+    const auto counts = countAudioThreadWork (
+        [&]
         {
-            buffer->clear();
-            for (int i = 0; i < 1000; ++i)
-                buffer->addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), i);
-        }
-    });
+            for (auto* buffer : { &p.blockMidi, &p.tidyMidi })
+            {
+                buffer->clear();
+                for (int i = 0; i < 1000; ++i)
+                    buffer->addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), i);
+            }
+        });
     if (AudioThreadGuard::allocationCountingAvailable())
         EXPECT_EQ (counts.allocations, 0u);
     EXPECT_EQ (counts.locks, 0u);

@@ -14,7 +14,9 @@ TEST (SynthSine, MatchesTheLibrarySineOverTheVoicesRangeAndBeyond)
     };
 
     // The voice loops pass a few radians; farther arguments, tiny ones and multiples of π/2 too.
-    const Range ranges[] = { { -10.0, 20.0, 1000003, 1e-13 }, { -1.0e4, 1.0e4, 200003, 1e-11 }, { -1e-300, 1e-300, 11, 1e-300 } };
+    const Range ranges[] = { { -10.0, 20.0, 1000003, 1e-13 },
+                             { -1.0e4, 1.0e4, 200003, 1e-11 },
+                             { -1e-300, 1e-300, 11, 1e-300 } };
 
     for (const auto& range : ranges)
     {

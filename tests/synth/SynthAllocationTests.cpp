@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace synthtest;
 
 TEST (SynthAllocations, NothingTheAudioThreadCallsTouchesTheHeapOrALock)

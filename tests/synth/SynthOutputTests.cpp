@@ -62,7 +62,8 @@ TEST (SynthOutput, SplittingABlockAtEventsChangesNothingElse)
 
     StereoBlock a (512), b (512);
     a.play (*whole);
-    b.play (*split, { { 7, { 0xb0, 7, 0 } }, { 100, { 0xb0, 7, 0 } }, { 101, { 0xb0, 7, 0 } }, { 511, { 0xb0, 7, 0 } } });
+    b.play (*split,
+            { { 7, { 0xb0, 7, 0 } }, { 100, { 0xb0, 7, 0 } }, { 101, { 0xb0, 7, 0 } }, { 511, { 0xb0, 7, 0 } } });
 
     for (int i = 0; i < 512; ++i)
     {
@@ -82,7 +83,7 @@ TEST (SynthOutput, DelayLinesCrossCoupleAt23And31Milliseconds)
 
     const double in = 0.01 * 1.4;
     EXPECT_NEAR (block.left[0], std::tanh (in), 1e-7);
-    EXPECT_NEAR (block.right[(size_t) d1], std::tanh (in * 0.22), 1e-7);             // left heard on the right
+    EXPECT_NEAR (block.right[(size_t) d1], std::tanh (in * 0.22), 1e-7);              // left heard on the right
     EXPECT_NEAR (block.left[(size_t) (d1 + d2)], std::tanh (in * 0.35 * 0.22), 1e-7); // fed back to the left
     EXPECT_NEAR (block.right[(size_t) (2 * d1 + d2)], std::tanh (in * 0.35 * 0.35 * 0.22), 1e-7); // and round again
 
@@ -153,9 +154,9 @@ TEST (SynthOutput, AtZeroGainOnlyTheDelayTailsRemain)
     const double first = peak (tail.left, 0, 4800);
     const double later = peak (tail.left, 9600, 14400);
     EXPECT_GT (first, 0.01);
-    EXPECT_GT (later, 0.0); // the tail rings on...
+    EXPECT_GT (later, 0.0);                        // the tail rings on...
     EXPECT_LT (later, first * std::pow (0.35, 3)); // ...losing 0.35 per pass of at most 31 ms
-    EXPECT_TRUE (synth->getVoice (0).active); // the voice still plays, unheard
+    EXPECT_TRUE (synth->getVoice (0).active);      // the voice still plays, unheard
 }
 
 TEST (SynthOutput, MonoIsTheAverageOfBothChannels)
@@ -203,8 +204,8 @@ TEST (SynthOverloadGuard, FlagsNonFiniteAndTooLoudSamples)
     {
         float sample;
         bool overloaded;
-    } cases[] = { { 0.0f, false }, { 1.99f, false }, { -2.0f, false }, { 2.01f, true },
-                  { -2.5f, true }, { NAN, true }, { INFINITY, true }, { -INFINITY, true } };
+    } cases[] = { { 0.0f, false }, { 1.99f, false }, { -2.0f, false },   { 2.01f, true },
+                  { -2.5f, true }, { NAN, true },    { INFINITY, true }, { -INFINITY, true } };
 
     for (const auto& c : cases)
     {

@@ -35,10 +35,7 @@ inline TimedMidi noteOnAt (int position, int note, int velocity = 100)
     return { position, { 0x90, static_cast<uint8_t> (note), static_cast<uint8_t> (velocity) } };
 }
 
-inline TimedMidi noteOffAt (int position, int note)
-{
-    return { position, { 0x80, static_cast<uint8_t> (note), 0 } };
-}
+inline TimedMidi noteOffAt (int position, int note) { return { position, { 0x80, static_cast<uint8_t> (note), 0 } }; }
 
 /** A stereo block the way the processor fills it: cleared, then rendered in
     segments split at the events' positions. */
@@ -46,7 +43,11 @@ struct StereoBlock
 {
     std::vector<float> left, right;
 
-    explicit StereoBlock (int numSamples) : left ((size_t) numSamples), right ((size_t) numSamples) {}
+    explicit StereoBlock (int numSamples)
+        : left ((size_t) numSamples)
+        , right ((size_t) numSamples)
+    {
+    }
 
     int size() const { return (int) left.size(); }
 

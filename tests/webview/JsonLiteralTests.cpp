@@ -20,7 +20,8 @@ TEST (JsonLiteral, EveryTextComesBackUnchanged)
         "quote \" backslash \\ slash /",
         "</script><script>alert(1)</script>",
         "\xe2\x80\xa8 and \xe2\x80\xa9",
-        "Gr\xc3\xbc\xc3\x9f" "e \xe5\x92\x8c\xe9\x9f\xb3 \xf0\x9f\x8e\xb9",
+        "Gr\xc3\xbc\xc3\x9f"
+        "e \xe5\x92\x8c\xe9\x9f\xb3 \xf0\x9f\x8e\xb9",
         "\n\r\t\x01\x1f\x7f",
         "${x} `y` ');alert(1);('",
     };

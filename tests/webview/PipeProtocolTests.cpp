@@ -10,10 +10,7 @@ using namespace webview::pipe;
 
 namespace
 {
-std::string bodyOf (const std::string& frame)
-{
-    return frame.substr (4);
-}
+std::string bodyOf (const std::string& frame) { return frame.substr (4); }
 
 struct Pipe
 {
@@ -73,15 +70,16 @@ TEST (PipeProtocol, LargeFramesBackToBackStayApart)
 {
     Pipe p;
     const std::string big (12 * 1024 * 1024, 'x');
-    std::thread writer ([&]
-    {
-        for (auto* text : { "first", big.c_str(), "last" })
+    std::thread writer (
+        [&]
         {
-            const auto frame = FrameWriter ((uint8_t) ToEditor::pageMessage).text (text).finish();
-            writeAll (p.fd[1], frame.data(), frame.size());
-        }
-        p.closeWrite();
-    });
+            for (auto* text : { "first", big.c_str(), "last" })
+            {
+                const auto frame = FrameWriter ((uint8_t) ToEditor::pageMessage).text (text).finish();
+                writeAll (p.fd[1], frame.data(), frame.size());
+            }
+            p.closeWrite();
+        });
 
     std::vector<std::string> got;
     std::string body;
@@ -110,7 +108,10 @@ TEST (PipeProtocol, BrokenPeerEndsReading)
     const Case cases[] = {
         { "zero length", std::string ("\0\0\0\0", 4) },
         { "absurd length", std::string ("\xff\xff\xff\xff", 4) },
-        { "cut short", std::string ("\x10\0\0\0" "M", 5) },
+        { "cut short",
+          std::string ("\x10\0\0\0"
+                       "M",
+                       5) },
         { "half a prefix", std::string ("\x10\0", 2) },
     };
     for (const auto& c : cases)

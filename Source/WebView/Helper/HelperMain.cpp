@@ -46,10 +46,7 @@ std::deque<std::string> incoming;
 bool drainScheduled = false;
 bool peerClosed = false;
 
-bool isPageAddress (const char* uri)
-{
-    return uri != nullptr && g_str_has_prefix (uri, pageRoot);
-}
+bool isPageAddress (const char* uri) { return uri != nullptr && g_str_has_prefix (uri, pageRoot); }
 
 void sendToEditor (FrameWriter& frame)
 {
@@ -70,7 +67,8 @@ void sendText (ToEditor kind, const char* text)
 // goes to xdg-open as one argument; no shell ever sees it.
 bool isExternalWebAddress (const char* uri)
 {
-    if (! (g_str_has_prefix (uri, "https://") || g_str_has_prefix (uri, "http://") || g_str_has_prefix (uri, "mailto:")))
+    if (! (g_str_has_prefix (uri, "https://") || g_str_has_prefix (uri, "http://")
+           || g_str_has_prefix (uri, "mailto:")))
         return false;
     for (auto* p = uri; *p != 0; ++p)
         if ((unsigned char) *p < 0x20 || *p == 0x7f)
@@ -95,7 +93,8 @@ gboolean onDecidePolicy (WebKitWebView*, WebKitPolicyDecision* decision, WebKitP
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
 
-    auto* action = webkit_navigation_policy_decision_get_navigation_action (WEBKIT_NAVIGATION_POLICY_DECISION (decision));
+    auto* action =
+        webkit_navigation_policy_decision_get_navigation_action (WEBKIT_NAVIGATION_POLICY_DECISION (decision));
     const char* uri = webkit_uri_request_get_uri (webkit_navigation_action_get_request (action));
 
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && isPageAddress (uri))
@@ -104,8 +103,9 @@ gboolean onDecidePolicy (WebKitWebView*, WebKitPolicyDecision* decision, WebKitP
         return TRUE;
     }
 
-    const bool followedByUser = webkit_navigation_action_get_navigation_type (action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
-                                || (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && webkit_navigation_action_is_user_gesture (action));
+    const bool followedByUser =
+        webkit_navigation_action_get_navigation_type (action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+        || (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && webkit_navigation_action_is_user_gesture (action));
     if (uri != nullptr && followedByUser && isExternalWebAddress (uri))
         openExternally (uri);
 
@@ -232,8 +232,14 @@ void evaluate (FrameReader& in)
     if (! (in.u32 (callId) && in.text (script)))
         return;
 
-    webkit_web_view_evaluate_javascript (view, script.data(), (gssize) script.size(), nullptr, nullptr, nullptr,
-                                         callId != 0 ? onEvaluated : nullptr, GUINT_TO_POINTER (callId));
+    webkit_web_view_evaluate_javascript (view,
+                                         script.data(),
+                                         (gssize) script.size(),
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         callId != 0 ? onEvaluated : nullptr,
+                                         GUINT_TO_POINTER (callId));
 }
 
 void handleFrame (const std::string& body)
@@ -318,13 +324,17 @@ WebKitWebView* createView()
         g_signal_connect (content, signal.c_str(), G_CALLBACK (onScriptMessage), nullptr);
         webkit_user_content_manager_register_script_message_handler (content, messageChannel);
 
-        auto* script = webkit_user_script_new (webview::helper::bootstrapScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        auto* script = webkit_user_script_new (webview::helper::bootstrapScript,
+                                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               nullptr,
+                                               nullptr);
         webkit_user_content_manager_add_script (content, script);
         webkit_user_script_unref (script);
     }
 
-    auto* v = WEBKIT_WEB_VIEW (g_object_new (WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    auto* v = WEBKIT_WEB_VIEW (
+        g_object_new (WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     g_object_unref (content);
     g_object_unref (context);
 
@@ -367,8 +377,9 @@ int main (int argc, char** argv)
 
     if (inFd < 0 || outFd < 0)
     {
-        std::fprintf (stderr, "usage: tarovin-webview-helper --in FD --out FD [--parent PID]\n"
-                              "Started by the Tarovin editor; not meant to be run by hand.\n");
+        std::fprintf (stderr,
+                      "usage: tarovin-webview-helper --in FD --out FD [--parent PID]\n"
+                      "Started by the Tarovin editor; not meant to be run by hand.\n");
         return 2;
     }
 

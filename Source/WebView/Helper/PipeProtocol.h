@@ -22,10 +22,10 @@ constexpr uint32_t maxFrameBytes = 512u * 1024u * 1024u;
 /** Frames from the editor to the helper. */
 enum class ToHelper : uint8_t
 {
-    navigate = 'N',  // text url
-    evaluate = 'E',  // u32 call id (0: no answer wanted), text script
-    resource = 'R',  // u32 request id, u8 found, text MIME type, text bytes
-    quit = 'Q'       // nothing
+    navigate = 'N', // text url
+    evaluate = 'E', // u32 call id (0: no answer wanted), text script
+    resource = 'R', // u32 request id, u8 found, text MIME type, text bytes
+    quit = 'Q'      // nothing
 };
 
 /** Frames from the helper to the editor. */
@@ -97,7 +97,10 @@ private:
 class FrameReader
 {
 public:
-    explicit FrameReader (const std::string& frameBody) : body (frameBody) {}
+    explicit FrameReader (const std::string& frameBody)
+        : body (frameBody)
+    {
+    }
 
     uint8_t kind() const { return body.empty() ? 0 : (uint8_t) body[0]; }
 
@@ -175,8 +178,8 @@ inline bool writeAll (int fd, const char* data, size_t size)
 enum class ReadStatus
 {
     ok,
-    closed,  // end of file or a broken frame: the peer is gone
-    stopped  // the caller's stop check said so
+    closed, // end of file or a broken frame: the peer is gone
+    stopped // the caller's stop check said so
 };
 
 /** Reads exactly size bytes, polling so that shouldStop is asked every 100 ms. */
@@ -218,8 +221,8 @@ ReadStatus readFrame (int fd, std::string& out, StopCheck&& shouldStop)
     if (auto s = readExactly (fd, reinterpret_cast<char*> (prefix), 4, shouldStop); s != ReadStatus::ok)
         return s;
 
-    const uint32_t size = (uint32_t) prefix[0] | ((uint32_t) prefix[1] << 8)
-                          | ((uint32_t) prefix[2] << 16) | ((uint32_t) prefix[3] << 24);
+    const uint32_t size = (uint32_t) prefix[0] | ((uint32_t) prefix[1] << 8) | ((uint32_t) prefix[2] << 16)
+                          | ((uint32_t) prefix[3] << 24);
     if (size == 0 || size > maxFrameBytes)
         return ReadStatus::closed;
 

@@ -43,15 +43,16 @@ struct BridgeRig
         auto options = webview::Options {}
                            .withNativeIntegrationEnabled()
                            .withKeepPageLoadedWhenBrowserIsHidden()
-                           .withResourceProvider ([this] (const juce::String& path) -> std::optional<webview::Resource>
-                           {
-                               requested.add (path);
-                               if (path == "/")
-                                   return textResource (testPage, "text/html");
-                               if (path == "/extra.css")
-                                   return textResource ("body{border-top:3px dashed #fff}", "text/css");
-                               return std::nullopt;
-                           })
+                           .withResourceProvider (
+                               [this] (const juce::String& path) -> std::optional<webview::Resource>
+                               {
+                                   requested.add (path);
+                                   if (path == "/")
+                                       return textResource (testPage, "text/html");
+                                   if (path == "/extra.css")
+                                       return textResource ("body{border-top:3px dashed #fff}", "text/css");
+                                   return std::nullopt;
+                               })
                            .withEventListener ("fromUi", [this] (const juce::var& v) { fromUi.push_back (v); })
                            .withEventListener ("echoed", [this] (const juce::var& v) { echoed.push_back (v); });
 
@@ -104,8 +105,8 @@ TEST (WebViewGui, PageLoadsFromTheRootWithTheBridgeInPlaceFirst)
     ASSERT_TRUE (rig.waitForReady());
 
     EXPECT_EQ (rig.fromUi[0]["type"].toString(), "ready");
-    EXPECT_TRUE ((bool) rig.fromUi[0]["early"]);                  // before the page's first script
-    EXPECT_EQ (rig.fromUi[0]["css"].toString(), "dashed");        // the linked sheet came from the provider
+    EXPECT_TRUE ((bool) rig.fromUi[0]["early"]);           // before the page's first script
+    EXPECT_EQ (rig.fromUi[0]["css"].toString(), "dashed"); // the linked sheet came from the provider
     EXPECT_TRUE (rig.requested.contains ("/") && rig.requested.contains ("/extra.css"));
     guitest::pumpUntil ([&] { return ! rig.loaded.isEmpty(); }, 5000);
     EXPECT_EQ (rig.loaded[0], "juce://juce.backend/");
@@ -217,7 +218,8 @@ TEST (WebViewGui, KeyboardReachesAFieldAndThePageIsDrawn)
     guitest::pump (400);
     ASSERT_TRUE (guitest::run ({ "xdotool", "type", "--delay", "30", "Tarovin 42" }));
 
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.evaluate ("document.getElementById('field').value").toString() == "Tarovin 42"; }, 5000))
+    ASSERT_TRUE (guitest::pumpUntil (
+        [&] { return rig.evaluate ("document.getElementById('field').value").toString() == "Tarovin 42"; }, 5000))
         << rig.evaluate ("document.getElementById('field').value").toString();
 }
 
@@ -259,7 +261,8 @@ TEST (WebViewGui, AClickedOutsideLinkOpensInTheUsersBrowserWithoutAShell)
     ASSERT_TRUE (folder.getFile().createDirectory());
     const auto record = folder.getFile().getChildFile ("opened.txt");
     const auto opener = folder.getFile().getChildFile ("xdg-open");
-    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + record.getFullPathName() + "\"\n", false, false, "\n"));
+    ASSERT_TRUE (opener.replaceWithText (
+        "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + record.getFullPathName() + "\"\n", false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
     const juce::String oldPath = juce::String::fromUTF8 (std::getenv ("PATH"));
     setenv ("PATH", (folder.getFile().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
@@ -273,8 +276,12 @@ TEST (WebViewGui, AClickedOutsideLinkOpensInTheUsersBrowserWithoutAShell)
                                   "return [r.left + 5, r.top + r.height / 2];})()");
     ASSERT_TRUE (at.isArray());
     const auto area = rig.browser->getScreenBounds();
-    ASSERT_TRUE (guitest::run ({ "xdotool", "mousemove", juce::String (area.getX() + (int) at[0]),
-                                 juce::String (area.getY() + (int) at[1]), "click", "1" }));
+    ASSERT_TRUE (guitest::run ({ "xdotool",
+                                 "mousemove",
+                                 juce::String (area.getX() + (int) at[0]),
+                                 juce::String (area.getY() + (int) at[1]),
+                                 "click",
+                                 "1" }));
 
     ASSERT_TRUE (guitest::pumpUntil ([&] { return record.existsAsFile() && record.getSize() > 0; }, 10000))
         << "xdg-open never ran; refused: " << rig.refused.joinIntoString (" ");

@@ -59,14 +59,17 @@ TEST (EditorGui, TypingReachesAFieldInThePageAndTheWindowIsDrawn)
     EXPECT_EQ (area.getWidth(), 1240);
     EXPECT_GT (guitest::distinctColoursOnScreen (area), 8) << "the window looks blank";
 
-    const auto at = rig.evaluate ("(function(){const f=document.createElement('input');f.id='probe';"
-                                  "f.style.cssText='position:fixed;left:40px;top:40px;width:300px;height:40px;z-index:99';"
-                                  "document.body.appendChild(f);return [60, 60];})()");
+    const auto at =
+        rig.evaluate ("(function(){const f=document.createElement('input');f.id='probe';"
+                      "f.style.cssText='position:fixed;left:40px;top:40px;width:300px;height:40px;z-index:99';"
+                      "document.body.appendChild(f);return [60, 60];})()");
     ASSERT_TRUE (at.isArray());
-    ASSERT_TRUE (guitest::run ({ "xdotool", "mousemove", juce::String (area.getX() + 60), juce::String (area.getY() + 60), "click", "1" }));
+    ASSERT_TRUE (guitest::run (
+        { "xdotool", "mousemove", juce::String (area.getX() + 60), juce::String (area.getY() + 60), "click", "1" }));
     guitest::pump (400);
     ASSERT_TRUE (guitest::run ({ "xdotool", "type", "--delay", "30", "Am7 chords" }));
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return rig.evaluate ("document.getElementById('probe').value").toString() == "Am7 chords"; }, 5000))
+    EXPECT_TRUE (guitest::pumpUntil (
+        [&] { return rig.evaluate ("document.getElementById('probe').value").toString() == "Am7 chords"; }, 5000))
         << rig.evaluate ("document.getElementById('probe').value").toString();
 }
 
@@ -93,7 +96,8 @@ TEST (EditorGui, ACrashedHostLeavesNoHelperBehind)
     const auto report = host.readAllProcessOutput();
     host.waitForProcessToFinish (5000);
 
-    const auto line = juce::StringArray::fromLines (report).joinIntoString (" ").fromFirstOccurrenceOf ("helper-processes:", false, false);
+    const auto line = juce::StringArray::fromLines (report).joinIntoString (" ").fromFirstOccurrenceOf (
+        "helper-processes:", false, false);
     std::vector<int> processes;
     for (const auto& token : juce::StringArray::fromTokens (line, " ", ""))
         if (token.getIntValue() > 0)

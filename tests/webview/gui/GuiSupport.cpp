@@ -34,10 +34,7 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 bool processAlive (int pid)
 {
@@ -57,7 +54,8 @@ std::vector<int> childProcesses (int pid)
         if (! name.containsOnly ("0123456789"))
             continue;
         const auto stat = entry.getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+        const auto fields =
+            juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
         if (fields.size() > 1 && fields[1].getIntValue() == pid && processAlive (name.getIntValue()))
             children.push_back (name.getIntValue());
     }
@@ -73,13 +71,15 @@ juce::String executableOf (int pid)
 
 bool allGone (const std::vector<int>& pids, int timeoutMs)
 {
-    return pumpUntil ([&]
-    {
-        for (auto p : pids)
-            if (processAlive (p))
-                return false;
-        return true;
-    }, timeoutMs);
+    return pumpUntil (
+        [&]
+        {
+            for (auto p : pids)
+                if (processAlive (p))
+                    return false;
+            return true;
+        },
+        timeoutMs);
 }
 
 int distinctColoursOnScreen (juce::Rectangle<int> area)
@@ -91,8 +91,14 @@ int distinctColoursOnScreen (juce::Rectangle<int> area)
         return 0;
 
     const auto root = DefaultRootWindow (display);
-    auto* image = XGetImage (display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
-                             (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+    auto* image = XGetImage (display,
+                             root,
+                             area.getX(),
+                             area.getY(),
+                             (unsigned) area.getWidth(),
+                             (unsigned) area.getHeight(),
+                             AllPlanes,
+                             ZPixmap);
     std::set<unsigned long> colours;
     if (image != nullptr)
     {
@@ -140,8 +146,20 @@ unsigned long findTopLevelWindow (const juce::String& title)
                 int format = 0;
                 unsigned long items = 0, after = 0;
                 unsigned char* data = nullptr;
-                if (XGetWindowProperty (display, children[i], XInternAtom (display, property, False), 0, 1024, False,
-                                        AnyPropertyType, &type, &format, &items, &after, &data) == Success && data != nullptr)
+                if (XGetWindowProperty (display,
+                                        children[i],
+                                        XInternAtom (display, property, False),
+                                        0,
+                                        1024,
+                                        False,
+                                        AnyPropertyType,
+                                        &type,
+                                        &format,
+                                        &items,
+                                        &after,
+                                        &data)
+                        == Success
+                    && data != nullptr)
                 {
                     if (format == 8 && juce::String::fromUTF8 ((const char*) data, (int) items) == title)
                         found = children[i];
@@ -220,10 +238,7 @@ Spawned::Spawned (const juce::StringArray& argv)
     posix_spawnattr_destroy (&attributes);
 }
 
-Spawned::~Spawned()
-{
-    kill();
-}
+Spawned::~Spawned() { kill(); }
 
 bool Spawned::waitForExit (int timeoutMs)
 {

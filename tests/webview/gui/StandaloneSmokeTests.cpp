@@ -22,7 +22,8 @@ TEST (StandaloneSmoke, WindowShowsThePageAndClosingEndsTheHelper)
     juce::TemporaryFile home;
     ASSERT_TRUE (home.getFile().createDirectory());
     const juce::String oldHome = juce::String::fromUTF8 (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "");
-    const juce::String oldHelper = juce::String::fromUTF8 (std::getenv ("TAROVIN_WEBVIEW_HELPER") != nullptr ? std::getenv ("TAROVIN_WEBVIEW_HELPER") : "");
+    const juce::String oldHelper = juce::String::fromUTF8 (
+        std::getenv ("TAROVIN_WEBVIEW_HELPER") != nullptr ? std::getenv ("TAROVIN_WEBVIEW_HELPER") : "");
     setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
     unsetenv ("TAROVIN_WEBVIEW_HELPER");
 
@@ -42,25 +43,27 @@ TEST (StandaloneSmoke, WindowShowsThePageAndClosingEndsTheHelper)
 
     // Everything is looked up afresh on each pass: the app may remake its editor (and
     // with it the helper) while it starts.
-    guitest::pumpUntil ([&]
-    {
-        window = guitest::findTopLevelWindow ("Tarovin Instrument");
-        helper = -1;
-        for (auto child : guitest::childProcesses (appPid))
-            if (guitest::executableOf (child).endsWith ("/tarovin-webview-helper"))
-                helper = child;
-        webProcesses = helper > 0 ? guitest::childProcesses (helper) : std::vector<int>();
-        pageProcess = std::any_of (webProcesses.begin(), webProcesses.end(), [] (int p)
+    guitest::pumpUntil (
+        [&]
         {
-            return guitest::executableOf (p).endsWith ("/WebKitWebProcess");
-        });
+            window = guitest::findTopLevelWindow ("Tarovin Instrument");
+            helper = -1;
+            for (auto child : guitest::childProcesses (appPid))
+                if (guitest::executableOf (child).endsWith ("/tarovin-webview-helper"))
+                    helper = child;
+            webProcesses = helper > 0 ? guitest::childProcesses (helper) : std::vector<int>();
+            pageProcess = std::any_of (webProcesses.begin(),
+                                       webProcesses.end(),
+                                       [] (int p) { return guitest::executableOf (p).endsWith ("/WebKitWebProcess"); });
 
-        // Until the page draws, the editor's area is one flat colour; the page's text
-        // and controls bring many. The app's own bars at the top are left out.
-        const auto bounds = guitest::windowScreenBounds (window);
-        drawn = window != 0 && guitest::distinctColoursOnScreen (bounds.withTrimmedTop (bounds.getHeight() / 4)) > 8;
-        return drawn && pageProcess;
-    }, 30000);
+            // Until the page draws, the editor's area is one flat colour; the page's text
+            // and controls bring many. The app's own bars at the top are left out.
+            const auto bounds = guitest::windowScreenBounds (window);
+            drawn =
+                window != 0 && guitest::distinctColoursOnScreen (bounds.withTrimmedTop (bounds.getHeight() / 4)) > 8;
+            return drawn && pageProcess;
+        },
+        30000);
 
     EXPECT_NE (window, 0u) << "no window";
     ASSERT_GT (helper, 0) << "no helper started";

@@ -34,7 +34,17 @@ XvfbSession::XvfbSession()
         const int devNull = open ("/dev/null", O_WRONLY);
         dup2 (devNull, 1);
         dup2 (devNull, 2);
-        execlp ("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1200x24", "-nolisten", "tcp", "-noreset", (char*) nullptr);
+        execlp ("Xvfb",
+                "Xvfb",
+                "-displayfd",
+                "3",
+                "-screen",
+                "0",
+                "1920x1200x24",
+                "-nolisten",
+                "tcp",
+                "-noreset",
+                (char*) nullptr);
         _exit (127);
     }
     close (fds[1]);
@@ -77,11 +87,26 @@ XvfbSession::XvfbSession()
     // nobody installs a lenient X error handler either, so one is installed too.
     if (auto* d = XOpenDisplay (name.c_str()))
     {
-        for (auto* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                            "_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_NET_WM_ICON", "_NET_FRAME_EXTENTS",
-                            "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_NAME", "UTF8_STRING",
-                            "_MOTIF_WM_HINTS", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN" })
+        for (auto* atom : { "WM_PROTOCOLS",
+                            "WM_TAKE_FOCUS",
+                            "WM_DELETE_WINDOW",
+                            "_NET_WM_PING",
+                            "WM_CHANGE_STATE",
+                            "WM_STATE",
+                            "_NET_WM_WINDOW_TYPE",
+                            "_NET_WM_STATE",
+                            "_NET_WM_STATE_HIDDEN",
+                            "_NET_ACTIVE_WINDOW",
+                            "_NET_WM_PID",
+                            "_NET_WM_ICON",
+                            "_NET_FRAME_EXTENTS",
+                            "_NET_WM_WINDOW_TYPE_NORMAL",
+                            "_NET_WM_STATE_SKIP_TASKBAR",
+                            "_NET_WM_NAME",
+                            "UTF8_STRING",
+                            "_MOTIF_WM_HINTS",
+                            "_NET_WM_STATE_ABOVE",
+                            "_NET_WM_STATE_FULLSCREEN" })
             XInternAtom (d, atom, False);
         XSync (d, False);
         XCloseDisplay (d);
@@ -100,9 +125,10 @@ XvfbSession::~XvfbSession()
 
 void installLenientXErrorHandler()
 {
-    XSetErrorHandler ([] (Display*, XErrorEvent* e)
-    {
-        std::fprintf (stderr, "X error %d (request %d) ignored\n", (int) e->error_code, (int) e->request_code);
-        return 0;
-    });
+    XSetErrorHandler (
+        [] (Display*, XErrorEvent* e)
+        {
+            std::fprintf (stderr, "X error %d (request %d) ignored\n", (int) e->error_code, (int) e->request_code);
+            return 0;
+        });
 }

@@ -57,15 +57,19 @@ int check (const juce::File& bundle)
     const int self = (int) getpid();
     int helper = -1;
     bool pageProcess = false, drawn = false;
-    guitest::pumpUntil ([&]
-    {
-        helper = findHelperOf (self);
-        const auto below = helper > 0 ? guitest::childProcesses (helper) : std::vector<int>();
-        pageProcess = std::any_of (below.begin(), below.end(), [] (int p) { return guitest::executableOf (p).endsWith ("/WebKitWebProcess"); });
-        const auto area = editor->getScreenBounds();
-        drawn = pageProcess && guitest::distinctColoursOnScreen (area) > 8;
-        return drawn;
-    }, 30000);
+    guitest::pumpUntil (
+        [&]
+        {
+            helper = findHelperOf (self);
+            const auto below = helper > 0 ? guitest::childProcesses (helper) : std::vector<int>();
+            pageProcess = std::any_of (below.begin(),
+                                       below.end(),
+                                       [] (int p) { return guitest::executableOf (p).endsWith ("/WebKitWebProcess"); });
+            const auto area = editor->getScreenBounds();
+            drawn = pageProcess && guitest::distinctColoursOnScreen (area) > 8;
+            return drawn;
+        },
+        30000);
 
     if (helper <= 0)
         return fail ("the editor started no helper");
@@ -86,7 +90,8 @@ int check (const juce::File& bundle)
     if (! guitest::allGone (processes, 5000))
         return fail ("a helper process outlived the editor");
 
-    std::printf ("plug-in editor check: the editor showed the page through %s and left nothing behind\n", expected.toRawUTF8());
+    std::printf ("plug-in editor check: the editor showed the page through %s and left nothing behind\n",
+                 expected.toRawUTF8());
     return 0;
 }
 } // namespace
