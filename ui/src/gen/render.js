@@ -73,9 +73,11 @@ function core(g0) {
 function voiceLeading(g) {
   const events = core(g);
   if (!g.vl || g.kind === 'rhythm') return events;
-  // Object.assign keeps the copies' shape fast to read; a spread copy made every later
-  // pass over voice-led events several times slower.
-  return events.map((e) => Object.assign({}, e, { vl: 1 }));
+  // The core and every layer under it build fresh event objects on each call, so they
+  // are marked in place:
+  // copying each one cost more than everything after it.
+  for (const e of events) e.vl = 1;
+  return events;
 }
 
 function playerFeel(g) {
