@@ -74,8 +74,7 @@ function voiceLeading(g) {
   const events = core(g);
   if (!g.vl || g.kind === 'rhythm') return events;
   // The core and every layer under it build fresh event objects on each call, so they
-  // are marked in place:
-  // copying each one cost more than everything after it.
+  // are marked in place: copying each one cost more than everything after it.
   for (const e of events) e.vl = 1;
   return events;
 }
