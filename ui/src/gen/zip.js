@@ -61,6 +61,22 @@ function asBytes(data) {
 }
 
 /** The archive's bytes for files [{ name, data }], stored in the order given. */
+/** The fields the local header and the central directory entry share, in their order:
+    version needed, flags, method (stored), time, date, CRC, both sizes, name length,
+    extra length. */
+function sharedHeaderFields(w, e) {
+  w.u16(20);
+  w.u16(UTF8_FLAG);
+  w.u16(0);
+  w.u16(0);
+  w.u16(DOS_DATE);
+  w.u32(e.crc);
+  w.u32(e.data.length);
+  w.u32(e.data.length);
+  w.u16(e.name.length);
+  w.u16(0);
+}
+
 export function zipBytes(files) {
   const entries = (Array.isArray(files) ? files : []).filter(Boolean).map((f) => {
     const data = asBytes(f.data);
@@ -71,16 +87,7 @@ export function zipBytes(files) {
   for (const e of entries) {
     e.offset = w.length;
     w.u32(0x04034b50);
-    w.u16(20);
-    w.u16(UTF8_FLAG);
-    w.u16(0);
-    w.u16(0);
-    w.u16(DOS_DATE);
-    w.u32(e.crc);
-    w.u32(e.data.length);
-    w.u32(e.data.length);
-    w.u16(e.name.length);
-    w.u16(0);
+    sharedHeaderFields(w, e);
     w.bytes(e.name);
     w.bytes(e.data);
   }
@@ -89,16 +96,7 @@ export function zipBytes(files) {
   for (const e of entries) {
     w.u32(0x02014b50);
     w.u16(MADE_BY);
-    w.u16(20);
-    w.u16(UTF8_FLAG);
-    w.u16(0);
-    w.u16(0);
-    w.u16(DOS_DATE);
-    w.u32(e.crc);
-    w.u32(e.data.length);
-    w.u32(e.data.length);
-    w.u16(e.name.length);
-    w.u16(0);
+    sharedHeaderFields(w, e);
     w.u16(0);
     w.u16(0);
     w.u16(0);
