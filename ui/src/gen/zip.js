@@ -60,7 +60,6 @@ function asBytes(data) {
   return new Uint8Array(0);
 }
 
-/** The archive's bytes for files [{ name, data }], stored in the order given. */
 /** The fields the local header and the central directory entry share, in their order:
     version needed, flags, method (stored), time, date, CRC, both sizes, name length,
     extra length. */
@@ -77,6 +76,7 @@ function sharedHeaderFields(w, e) {
   w.u16(0);
 }
 
+/** The archive's bytes for files [{ name, data }], stored in the order given. */
 export function zipBytes(files) {
   const entries = (Array.isArray(files) ? files : []).filter(Boolean).map((f) => {
     const data = asBytes(f.data);
