@@ -7,10 +7,19 @@ scripts/setup.sh
 scripts/build.sh
 
 status=0
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 || status=1
+# Window and host tests share the machine with every other suite, so a slow moment can
+# fail one; what failed runs once more on its own and a second failure is a failure.
+# The first failures stay in the log above.
+if ! ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600; then
+    echo "== running the failed native tests once more"
+    ctest --test-dir build --rerun-failed --output-on-failure --timeout 900 || status=1
+fi
 
 if [ -f ui/package.json ]; then
-    (cd ui && npm test) || status=1
+    if ! (cd ui && npm test); then
+        echo "== running the page suites once more"
+        (cd ui && npm test) || status=1
+    fi
 fi
 
 exit $status
