@@ -18,7 +18,8 @@ endif()
 
 # Every source of the processor and editor side; new files join without editing this list.
 file(GLOB TAROVIN_PLUGIN_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/Source/*.cpp
+    ${CMAKE_SOURCE_DIR}/Source/Common/*.cpp
+    ${CMAKE_SOURCE_DIR}/Source/Processor/*.cpp
     ${CMAKE_SOURCE_DIR}/Source/Editor/*.cpp
     ${CMAKE_SOURCE_DIR}/Source/WebView/*.cpp
     ${CMAKE_SOURCE_DIR}/Source/Stores/*.cpp

@@ -1,7 +1,7 @@
 #include "SaveAndDrag.h"
 
-#include "../PluginEditor.h"
-#include "../Stores/AtomicWrite.h"
+#include "PluginEditor.h"
+#include "Stores/AtomicWrite.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "AtomicWrite.h"
 
-#include "../StateJson.h"
+#include "Common/StateJson.h"
 
 namespace storefiles
 {

@@ -3,7 +3,7 @@
 #include "AtomicWrite.h"
 #include "Trash.h"
 
-#include "../StateJson.h"
+#include "Common/StateJson.h"
 
 #include <algorithm>
 

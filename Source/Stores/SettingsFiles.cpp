@@ -1,6 +1,6 @@
 #include "SettingsFiles.h"
 
-#include "../StateJson.h"
+#include "Common/StateJson.h"
 #include "AtomicWrite.h"
 
 namespace settings

@@ -1,6 +1,6 @@
 #include "WebBrowserComponent.h"
 
-#include "StateJson.h"
+#include "Common/StateJson.h"
 
 #include "Helper/PipeProtocol.h"
 #include "HelperLocation.h"

@@ -3,7 +3,7 @@
 // the chord changes misses it twice (the old slot up to the bar line, the new one after).
 // Each figure is printed as the share of the block's own duration at 48 kHz.
 
-#include "PluginProcessor.h"
+#include "Processor/PluginProcessor.h"
 
 #include "FakePlayHead.h"
 

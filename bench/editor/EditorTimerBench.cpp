@@ -3,7 +3,7 @@
 // message or turns it into the delivery script the real web view sends, so the
 // figures show the message building alone and with the JSON text the page gets.
 
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 #include "WebView/JsonLiteral.h"
 
 #include <benchmark/benchmark.h>

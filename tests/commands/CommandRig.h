@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakePageView.h"
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

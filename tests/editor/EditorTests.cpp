@@ -1,5 +1,5 @@
 #include "FakePageView.h"
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SyncFuzzInput.h"
 
-#include "StateJson.h"
+#include "Common/StateJson.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "CaptureBuffer.h"
+#include "Processor/CaptureBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "Processor/PluginProcessor.h"
 
 #include "AudioThreadGuard.h"
 

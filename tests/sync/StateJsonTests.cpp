@@ -1,5 +1,5 @@
-#include "StateJson.h"
-#include "SyncClamp.h"
+#include "Common/StateJson.h"
+#include "Common/SyncClamp.h"
 
 #include <gtest/gtest.h>
 

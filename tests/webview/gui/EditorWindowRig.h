@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GuiSupport.h"
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 #include "WebView/WebBrowserComponent.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
-#include "Editor/SaveAndDrag.h"
+#include "SaveAndDrag.h"
 #include "PluginEditor.h"
 #include "Stores/Loved.h"
 #include "Stores/SettingsFiles.h"
-#include "SyncClamp.h"
+#include "Common/SyncClamp.h"
 
 // The page's commands, each a "fromUi" object whose "type" names it. Types are
 // compared exactly, letter case included; an unknown or missing type does nothing.

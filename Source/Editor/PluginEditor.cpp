@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include "Editor/EditorResources.h"
+#include "EditorResources.h"
 #include "WebView/WebBrowserComponent.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
-#include "StateJson.h"
-#include "SyncClamp.h"
+#include "Common/StateJson.h"
+#include "Common/SyncClamp.h"
 
 // The plug-in state: one JSON object on one line, UTF-8, followed by a zero byte.
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Editor/PageEmitter.h"
-#include "PluginProcessor.h"
+#include "PageEmitter.h"
+#include "Processor/PluginProcessor.h"
 #include "WebView/PageView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "SyncClamp.h"
+#include "Common/SyncClamp.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "ArpCore/Key.h"
 #include "ArpCore/VoiceLeading.h"
 #include "CaptureBuffer.h"
-#include "Edition.h"
+#include "Common/Edition.h"
 #include "MidiWrite.h"
 #include "NoteSet.h"
 #include "PiRecursiveMutex.h"
