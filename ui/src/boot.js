@@ -22,6 +22,7 @@ import { restoreState, shortBuild, shortDir } from './restore.js';
 import { applyTick, tickTempo } from './status.js';
 import { applySkin, knownLook, sharedLooks } from './look.js';
 import { makeShell } from './shell.js';
+import { esc } from './esc.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
@@ -87,7 +88,7 @@ export function boot(win = window) {
         judgeChordFor: () => judgeChordFor(chordCtx(S)),
       });
     } catch (e) {
-      shell.msg(`<b>No new ideas on this tab yet.</b> ${String(e && e.message ? e.message : e)}`);
+      shell.msg(`<b>No new ideas on this tab yet.</b> ${esc(e && e.message ? e.message : e)}`);
       return null;
     }
   }

@@ -53,8 +53,8 @@ test('damaged genomes are mended into something that renders', () => {
 
 test('things that are no genome render nothing', () => {
   for (const x of [null, undefined, 5, 'idea', [], true]) assert.deepEqual(render(x), []);
-  assert.deepEqual(render({}).length >= 0, true);
-  assert.ok(finiteEvents(render({})));
+  // An empty record mends into a cell with no hits: an idea that plays nothing.
+  assert.deepEqual(render({}), []);
 });
 
 test('chord-rhythm bars become 8 strings of valid letters on the grid', () => {

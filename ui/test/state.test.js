@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { defaultState, stateJson, lastSettingsJson, LAST_KEYS, charLabel } from '../src/state.js';
-import { parseSaved, mergeKnown, browserStart, look21, look27, mendCards } from '../src/stateMend.js';
+import { parseSaved, mergeKnown, browserStart, look21, look27, mendCards, plainData } from '../src/stateMend.js';
 
 const genome = (name) => ({ name, char: 'Flow', range: 2, stepT: 120, L: 16 });
 const eightCards = () => Array.from({ length: 8 }, (_, i) => ({ g: genome(`Idea ${i}`), locked: i === 2 }));
@@ -85,10 +85,21 @@ test('a parsed "__proto__" key reaches no object, at any depth', () => {
   assert.equal(S.polluted, undefined);
   assert.equal(S.slots[0].g.polluted, undefined);
   assert.equal(Object.getPrototypeOf(S.slots[0].g), Object.prototype);
-  // The same text turned into objects some other way is cleaned on the way in.
+  // The same text turned into objects some other way (plain JSON.parse keeps
+  // "__proto__" as an own key) is cleaned on the way in: copying that key into
+  // a fresh object would set the copy's prototype instead.
   const raw = JSON.parse(text);
   const cards = mendCards(raw.s.slots);
-  assert.ok(!Object.prototype.hasOwnProperty.call(cards[0].g, '__proto__'));
+  for (const card of cards) {
+    assert.equal(Object.getPrototypeOf(card.g), Object.prototype);
+    assert.ok(!('polluted' in card.g), 'the polluting key reaches no copied card');
+    assert.equal(card.g.name, 'A b');
+  }
+  const nested = plainData(JSON.parse('{"a":[{"b":{"__proto__":{"polluted":3},"c":1}}]}'));
+  assert.equal(Object.getPrototypeOf(nested.a[0].b), Object.prototype);
+  assert.ok(!('polluted' in nested.a[0].b));
+  assert.deepEqual(nested, { a: [{ b: { c: 1 } }] });
+  assert.equal(({}).polluted, undefined);
 });
 
 test('a browser store that is unreadable or not v 1 counts as nothing saved', () => {

@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { crc32 } from '../src/gen/crc32.js';
-import { zipBytes, zipEntryName } from '../src/gen/zip.js';
+import { zipBytes, zipEntryName, zipEntryNames, MAX_NAME_BYTES } from '../src/gen/zip.js';
 import { b64, fromB64, B64_CHUNK } from '../src/gen/base64.js';
 import { midiFile } from '../src/gen/midiFile.js';
 
@@ -54,16 +54,55 @@ test('entry names cannot leave the archive folder', () => {
   for (const [name, clean] of cases) assert.equal(zipEntryName(name), clean, String(name));
 });
 
+test('long entry names are cut to 200 bytes between characters and keep their extension', () => {
+  const bytes = (s) => utf8(s).length;
+  const cases = [
+    // [name, wanted length in bytes, wanted end]
+    ['a'.repeat(300) + '.mid', 200, 'a.mid'],
+    ['Ü'.repeat(150) + '.mid', 200, 'Ü.mid'], // 2-byte characters: 98 fit before the extension
+    ['夜'.repeat(100) + '.mid', 199, '夜.mid'], // 3-byte characters: 65 of them, 199 bytes
+    ['😀'.repeat(80), 200, '😀'],
+    ['x'.repeat(80000) + '.mid', 200, 'x.mid'],
+    ['b'.repeat(200), 200, 'b'],
+  ];
+  for (const [name, length, end] of cases) {
+    const cut = zipEntryName(name);
+    assert.equal(bytes(cut), length, `${name.slice(0, 8)}…: length`);
+    assert.ok(cut.endsWith(end), `${name.slice(0, 8)}…: ${cut.slice(-8)}`);
+    assert.ok(!cut.includes('\ufffd') && name.startsWith(cut.slice(0, -end.length)), 'cut between characters');
+  }
+  const z = zipBytes([{ name: 'x'.repeat(80000) + '.mid', data: 'x' }]);
+  assert.equal(u16(z, 26), MAX_NAME_BYTES, 'the length field holds the whole name');
+});
+
+test('a name met again is numbered, never replaced', () => {
+  const long = 'n'.repeat(250) + '.mid';
+  const cases = [
+    [['Idea.mid', 'Idea.mid', 'Idea.mid'], ['Idea.mid', 'Idea (2).mid', 'Idea (3).mid']],
+    [['a.mid', 'A.MID'], ['a.mid', 'A (2).MID']],
+    [['a.mid', 'a.mid', 'a (2).mid'], ['a.mid', 'a (3).mid', 'a (2).mid']],
+    [['x/y.mid', 'x\\y.mid'], ['x_y.mid', 'x_y (2).mid']],
+    [['', undefined], ['file', 'file (2)']],
+    [[long, long], ['n'.repeat(196) + '.mid', 'n'.repeat(192) + ' (2).mid']],
+  ];
+  for (const [names, want] of cases) assert.deepEqual(zipEntryNames(names), want, names.join(' | ').slice(0, 40));
+});
+
 function hasUnzip() {
   return spawnSync('unzip', ['-v'], { encoding: 'utf8' }).status === 0;
 }
 
-test('archives pass unzip -t and keep a non-ASCII name', { skip: hasUnzip() ? false : 'unzip is not installed (apt-get install -y unzip)' }, () => {
+test('archives pass unzip -t and unpack with every name, long and repeated ones too', { skip: hasUnzip() ? false : 'unzip is not installed (apt-get install -y unzip)' }, () => {
   const files = [
     { name: 'Tarovin_Déjà-vu_124bpm.mid', data: midiFile([{ tick: 0, dur: 480, pitch: 60, vel: 100 }], 124, 'Déjà vu') },
     { name: 'Tarovin_夜_120bpm.mid', data: midiFile([], 120, '夜') },
     { name: 'empty.txt', data: new Uint8Array(0) },
+    { name: 'Tarovin_Idea.mid', data: midiFile([], 120, 'one') },
+    { name: 'Tarovin_Idea.mid', data: midiFile([], 120, 'two') },
+    { name: 'Ö'.repeat(300) + '.mid', data: midiFile([], 120, 'long') },
   ];
+  const names = ['Tarovin_Déjà-vu_124bpm.mid', 'Tarovin_夜_120bpm.mid', 'empty.txt', 'Tarovin_Idea.mid', 'Tarovin_Idea (2).mid',
+    'Ö'.repeat(98) + '.mid'];
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarovin-zip-'));
   try {
     const file = path.join(dir, 'Tarovin.zip');
@@ -74,10 +113,11 @@ test('archives pass unzip -t and keep a non-ASCII name', { skip: hasUnzip() ? fa
 
     const out = path.join(dir, 'out');
     // unzip honours the UTF-8 flag only in a UTF-8 locale.
-    const x = spawnSync('unzip', ['-q', file, '-d', out], { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C.UTF-8' } });
+    // No input: unzip would stop at a question to replace a file.
+    const x = spawnSync('unzip', ['-q', file, '-d', out], { encoding: 'utf8', input: '', env: { ...process.env, LC_ALL: 'C.UTF-8' } });
     assert.equal(x.status, 0, x.stdout + x.stderr);
-    assert.deepEqual(fs.readdirSync(out).sort(), files.map((f) => f.name).sort());
-    for (const f of files) assert.deepEqual(new Uint8Array(fs.readFileSync(path.join(out, f.name))), f.data);
+    assert.deepEqual(fs.readdirSync(out).sort(), [...names].sort());
+    files.forEach((f, i) => assert.deepEqual(new Uint8Array(fs.readFileSync(path.join(out, names[i]))), f.data, names[i]));
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -1,6 +1,7 @@
 // Stored (uncompressed) zip archives of several files, for a download of many
 // MIDI files at once. Names are UTF-8 and marked so (flag bit 11), and are
-// cleaned of path parts so an archive can never write outside its folder.
+// cleaned of path parts so an archive can never write outside its folder,
+// kept short enough to unpack, and never two alike.
 
 import { crc32 } from './crc32.js';
 
@@ -12,14 +13,71 @@ const MADE_BY = 0x0314;
 const FILE_MODE = 0o100644 * 0x10000; // a plain file, rw-r--r--, in the high half
 const DOS_DATE = 0x0021; // 1 January 1980, the earliest a zip date can say
 
-/** An entry name without folders, parent steps or control characters. */
+// unzip refuses longer names ("File name too long") on common file systems,
+// and the header's length field is only 16 bits.
+export const MAX_NAME_BYTES = 200;
+const EXT = /\.[^.\s]{1,16}$/;
+
+const byteLength = (s) => utf8.encode(s).length;
+
+/** The longest start of `s` within `max` bytes of UTF-8, cut between characters. */
+function cutBytes(s, max) {
+  let out = '';
+  let used = 0;
+  for (const ch of s) {
+    const n = byteLength(ch);
+    if (used + n > max) break;
+    out += ch;
+    used += n;
+  }
+  return out;
+}
+
+/** `stem + tail + ext` within `max` bytes, shortening only the stem, so the extension survives. */
+function fitName(stem, tail, ext, max) {
+  return cutBytes(stem, max - byteLength(tail) - byteLength(ext)).trimEnd() + tail + ext;
+}
+
+const splitExt = (name) => {
+  const m = EXT.exec(name);
+  return m && m.index > 0 ? [name.slice(0, m.index), m[0]] : [name, ''];
+};
+
+/** An entry name without folders, parent steps or control characters, at most MAX_NAME_BYTES long. */
 export function zipEntryName(name) {
   const clean = String(name ?? '')
     .replace(/[/\\]/g, '_')
     .replace(/\.{2,}/g, '.')
     .replace(/[\u0000-\u001f\u007f]/g, '_')
     .trim();
-  return clean === '' || clean === '.' ? 'file' : clean;
+  if (clean === '' || clean === '.') return 'file';
+  if (byteLength(clean) <= MAX_NAME_BYTES) return clean;
+  const [stem, ext] = splitExt(clean);
+  return fitName(stem, '', ext, MAX_NAME_BYTES) || 'file';
+}
+
+/**
+ * Entry names for files named `names`, in order: each cleaned, and a name met
+ * again numbered "Name (2).mid", "Name (3).mid", … so unpacking never asks to
+ * replace a file. Names are told apart without case, as macOS's disks do.
+ */
+export function zipEntryNames(names) {
+  const key = (s) => s.toLowerCase();
+  const clean = names.map(zipEntryName);
+  const given = new Set(clean.map(key));
+  const used = new Set();
+  return clean.map((name) => {
+    let out = name;
+    if (used.has(key(name))) {
+      const [stem, ext] = splitExt(name);
+      for (let n = 2; ; n += 1) {
+        out = fitName(stem, ` (${n})`, ext, MAX_NAME_BYTES);
+        if (!used.has(key(out)) && !given.has(key(out))) break;
+      }
+    }
+    used.add(key(out));
+    return out;
+  });
 }
 
 class Writer {
@@ -78,9 +136,11 @@ function sharedHeaderFields(w, e) {
 
 /** The archive's bytes for files [{ name, data }], stored in the order given. */
 export function zipBytes(files) {
-  const entries = (Array.isArray(files) ? files : []).filter(Boolean).map((f) => {
+  const list = (Array.isArray(files) ? files : []).filter(Boolean);
+  const names = zipEntryNames(list.map((f) => f.name));
+  const entries = list.map((f, i) => {
     const data = asBytes(f.data);
-    return { name: utf8.encode(zipEntryName(f.name)), data, crc: crc32(data), offset: 0 };
+    return { name: utf8.encode(names[i]), data, crc: crc32(data), offset: 0 };
   });
 
   const w = new Writer();

@@ -5,7 +5,8 @@
 // page state of the last "sync" as the processor would.
 //
 // In the page, window.__fake holds the message log ({ dir, id, value, at }),
-// send(type, fields) to deliver a "toUi" message, and stopTicks(). With
+// send(type, fields) to deliver a "toUi" message, answerInit() to deliver
+// the "init" held back with `answerReady: false`, and stopTicks(). With
 // `updateModule` it also stands in for the update module and logs its start.
 
 /** Runs inside the page: the function is serialised by playwright. */
@@ -69,15 +70,15 @@ export function installFakeJuce(opts) {
       log.push({ dir: 'fromUi', id: String(id), value: v, at: performance.now() });
       if (id !== 'fromUi' || !v || typeof v !== 'object') return;
       if (v.type === 'sync' && v.data && typeof v.data.ui === 'string') uiJson = v.data.ui;
-      if (v.type === 'ready' && opts.answerReady !== false) {
-        // The editor answers on its message thread, after the page's script has returned.
-        setTimeout(() => {
-          send('init', initMessage());
-          if (opts.ticks !== false && ticker === null) ticker = setInterval(() => send('tick', tickMessage()), 33);
-        }, 0);
-      }
+      // The editor answers on its message thread, after the page's script has returned.
+      if (v.type === 'ready' && opts.answerReady !== false) setTimeout(answerInit, 0);
     },
   };
+
+  function answerInit() {
+    send('init', initMessage());
+    if (opts.ticks !== false && ticker === null) ticker = setInterval(() => send('tick', tickMessage()), 33);
+  }
 
   Object.defineProperty(window, '__JUCE__', {
     value: Object.freeze({ backend: Object.freeze(backend), initialisationData: Object.freeze({}) }),
@@ -95,6 +96,8 @@ export function installFakeJuce(opts) {
   window.__fake = {
     log,
     send,
+    // With answerReady: false, "init" waits for this call.
+    answerInit,
     stopTicks() {
       clearInterval(ticker);
       ticker = null;

@@ -22,8 +22,19 @@ async function bootedPlugin(host = {}) {
   return p;
 }
 
+// Longer than every delay the page sends after (60 ms sync, 1500 ms last settings).
+const HOLD_MS = 2000;
+
 test('first open: only "ready" before "init", then eight named cards and exactly one "sync"', async () => {
-  const { page, context, errors } = await bootedPlugin({ init: { ui: '', last: '' }, updateModule: true });
+  const { page, context, errors } = await openPage(h, { init: { ui: '', last: '' }, updateModule: true, answerReady: false });
+  await until(async () => (await commands(page, 'ready')).length > 0, 15000, '"ready"');
+  // The editor is slow to answer; the user clicks a card meanwhile.
+  await page.click('#slots .slot:nth-child(2)');
+  await sleep(HOLD_MS);
+  assert.deepEqual((await messages(page, 'fromUi')).map((m) => m.value.type), ['ready'], 'nothing but "ready" until "init"');
+  await page.evaluate(() => window.__fake.answerInit());
+  await until(async () => (await commands(page, 'sync')).length > 0, 15000, 'the first "sync"');
+  await sleep(SETTLE_MS);
   const log = await messages(page);
   const initAt = log.findIndex((m) => m.dir === 'toUi' && m.value.type === 'init');
   assert.ok(initAt > 0, 'init was delivered');
@@ -35,7 +46,6 @@ test('first open: only "ready" before "init", then eight named cards and exactly
   const cards = await shownCards(page);
   assert.equal(cards.names.length, 8);
   for (const name of cards.names) assert.match(name, /^\S+ \S+$/, 'every card shows its idea\'s name');
-  assert.equal(cards.sel, 0);
 
   const syncs = await commands(page, 'sync');
   assert.equal(syncs.length, 1);
@@ -50,6 +60,7 @@ test('first open: only "ready" before "init", then eight named cards and exactly
   assert.equal(ui.v, 1);
   assert.ok(data.ui.includes('"f102":true'));
   assert.deepEqual(ui.s.slots.map((c) => c.g.name), cards.names);
+  assert.equal(ui.s.sel, cards.sel, 'the card clicked while waiting goes out with the first "sync"');
 
   assert.equal((await commands(page, 'lovedList')).length, 1);
   const cls = await page.evaluate(() => [...document.documentElement.classList]);
@@ -192,5 +203,22 @@ test('"tick" drives the tempo box, the playing card and the time-signature warni
     .map((c) => (c.classList.contains('sounding') ? 's' : '') + (c.classList.contains('pending') ? 'p' : '')));
   assert.deepEqual(states, ['', '', '', 's', '', 'p', '', '']);
   assert.equal(await page.getAttribute('#bpm', 'readonly'), '');
+  await context.close();
+});
+
+test('an error while making ideas reaches the message line as text, never as markup', async () => {
+  const context = await h.browser.newContext({ viewport: { width: 1240, height: 800 } });
+  const page = await context.newPage();
+  // Every seeded draw goes through Math.imul: breaking it breaks making ideas.
+  await page.addInitScript(() => {
+    Math.imul = () => {
+      throw new Error('<img id="inj" src="x"> & "more"');
+    };
+  });
+  await page.goto(h.url);
+  await until(async () => (await page.textContent('#msg')).includes('<img'), 15000, 'the message line');
+  assert.equal(await page.textContent('#msg'), 'No new ideas on this tab yet. <img id="inj" src="x"> & "more"');
+  assert.equal(await page.locator('#msg b').count(), 1, 'the page\'s own words stay bold');
+  assert.equal(await page.locator('#inj').count(), 0);
   await context.close();
 });
