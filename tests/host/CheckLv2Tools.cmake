@@ -25,10 +25,29 @@ function(expect_ports uri)
     set(info "${info}" PARENT_SCOPE)
 endfunction()
 
-expect_ports(urn:duskvane:tarovin-instrument "Class:             Instrument Plugin"
+# The class is read from our own bundle by its URI: lv2info prints a label that any
+# other installed bundle may redefine (Debian's qmidiarp relabels lv2:MIDIPlugin "MIDI").
+function(expect_class bundle class)
+    file(GLOB ttls "${bundle}/*.ttl")
+    set(found FALSE)
+    foreach(ttl ${ttls})
+        file(READ "${ttl}" text)
+        string(REGEX MATCH "(^|[ \t\n;])a[ \t]+([a-z0-9:_]+[ \t]*,[ \t]*)*lv2:${class}[ \t]*[;,.]" hit "${text}")
+        if(hit)
+            set(found TRUE)
+        endif()
+    endforeach()
+    if(NOT found)
+        message(FATAL_ERROR "${bundle} does not declare itself an lv2:${class}")
+    endif()
+endfunction()
+expect_class("${INSTRUMENT_BUNDLE}" InstrumentPlugin)
+expect_class("${MIDI_BUNDLE}" MIDIPlugin)
+
+expect_ports(urn:duskvane:tarovin-instrument
     "Symbol:      audio_in_1" "Symbol:      audio_in_2" "Symbol:      audio_out_1" "Symbol:      audio_out_2"
     "Symbol:      in" "Symbol:      latency")
-expect_ports(urn:duskvane:tarovin "Class:             MIDI Plugin" "Symbol:      in" "Symbol:      out")
+expect_ports(urn:duskvane:tarovin "Symbol:      in" "Symbol:      out")
 string(FIND "${info}" "AudioPort" audio)
 if(NOT audio EQUAL -1)
     message(FATAL_ERROR "the MIDI effect must have no audio ports:\n${info}")
