@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool xauth chromium
     synthv1-lv2 python3-mido unzip
+    fluidsynth fluid-soundfont-gm
 )
 command -v node > /dev/null || packages+=(nodejs)
 command -v npm > /dev/null || packages+=(npm)

@@ -1,0 +1,40 @@
+// The listener on real instruments: the progressions of corpus/progressions.txt played
+// by General-MIDI instruments through fluidsynth. The thresholds sit a little below the
+// measured figures, so a change that makes the listener hear worse fails here.
+
+#include "ListenerCorpus.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace listentest;
+
+TEST (ListenerCorpus, RealInstrumentsAreHeardAsWritten)
+{
+    const auto missing = corpusRendererMissing();
+    if (! missing.empty())
+        GTEST_SKIP() << "real-instrument corpus not rendered: " << missing;
+
+    std::string error;
+    const auto pieces = readCorpus (LISTENER_CORPUS_FILE, error);
+    ASSERT_FALSE (pieces.empty()) << error;
+
+    std::vector<PieceHearing> hearings;
+    CorpusTally all;
+    for (const auto& piece : pieces)
+    {
+        const auto audio = renderedPiece (piece, LISTENER_CORPUS_CACHE, error);
+        ASSERT_FALSE (audio.empty()) << piece.name << ": " << error;
+        hearings.push_back (hearPiece (piece, audio));
+        all.add (piece, hearings.back());
+    }
+    std::cout << corpusTable (pieces, hearings);
+
+    // Measured: exact 56.7 %, root and triad 92.8 %, triads as sevenths 50.4 %, inversion roots 61.0 %.
+    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 54.0);
+    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 91.0);
+    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 53.0);
+    EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 56.0);
+    EXPECT_EQ (all.keys, all.pieces);
+}
