@@ -1,6 +1,8 @@
-// Cost of the side-chain listener at 48 kHz, and its chords and key side by side with
-// essentia.js (HPCP + ChordsDetection, Key) on the same rendered audio.
+// Cost of the side-chain listener at 48 kHz on the real-instrument corpus (fluidsynth
+// renders of tests/listener/corpus), its accuracy table on that corpus, and its chords and
+// key side by side with essentia.js (HPCP + ChordsDetection, Key) on synthetic tones.
 
+#include "ListenerCorpus.h"
 #include "ListenerTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -35,10 +37,39 @@ void flushDenormals()
 #endif
 }
 
+const std::vector<CorpusPiece>& corpus()
+{
+    static const std::vector<CorpusPiece> pieces = []
+    {
+        std::string error;
+        auto read = readCorpus (LISTENER_CORPUS_FILE, error);
+        if (read.empty())
+            std::fprintf (stderr, "corpus: %s\n", error.c_str());
+        return read;
+    }();
+    return pieces;
+}
+
+/** The whole corpus, piece after piece without their silent tails (so every frame carries
+    sound, as in a song); synthetic tones only when it cannot be rendered. */
 const std::vector<float>& benchAudio()
 {
     static const std::vector<float> audio = []
     {
+        std::vector<float> all;
+        const auto missing = corpusRendererMissing();
+        for (const auto& piece : missing.empty() ? corpus() : std::vector<CorpusPiece>())
+        {
+            std::string error;
+            const auto rendered = renderedPiece (piece, LISTENER_CORPUS_CACHE, error);
+            if (rendered.empty())
+                std::fprintf (stderr, "%s: %s\n", piece.name.c_str(), error.c_str());
+            const auto music = (size_t) (piece.chords.size() * 2 * 60.0 / piece.bpm * rate);
+            all.insert (all.end(), rendered.begin(), rendered.begin() + (long) std::min (music, rendered.size()));
+        }
+        if (! all.empty())
+            return all;
+        std::fprintf (stderr, "the corpus is not rendered (%s): timing synthetic tones\n", missing.c_str());
         ChordAudioOptions options;
         options.chordCount = 16;
         options.noiseLevel = 0.005f;
@@ -139,6 +170,33 @@ void BM_ListenerHeaviestBlock (benchmark::State& state)
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_ListenerHeaviestBlock)->Unit (benchmark::kMicrosecond)->UseManualTime();
+
+/** The accuracy table on the real-instrument corpus, each piece played through the simulated host. */
+void printCorpusTable()
+{
+    const auto missing = corpusRendererMissing();
+    if (! missing.empty())
+    {
+        std::printf ("\nreal-instrument corpus: not rendered, %s\n", missing.c_str());
+        return;
+    }
+    flushDenormals();
+    std::vector<PieceHearing> hearings;
+    for (const auto& piece : corpus())
+    {
+        std::string error;
+        const auto audio = renderedPiece (piece, LISTENER_CORPUS_CACHE, error);
+        if (audio.empty())
+        {
+            std::printf ("\n%s: %s\n", piece.name.c_str(), error.c_str());
+            return;
+        }
+        hearings.push_back (hearPiece (piece, audio));
+    }
+    std::printf (
+        "\nreal-instrument corpus (fluidsynth, FluidR3 GM, 48 kHz, blocks of 512), heard timeline per half bar\n%s",
+        corpusTable (corpus(), hearings).c_str());
+}
 
 //==============================================================================
 // Side by side with essentia.js.
@@ -305,6 +363,7 @@ int main (int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printCorpusTable();
     compareWithEssentia();
     return 0;
 }

@@ -31,10 +31,10 @@ TEST (ListenerCorpus, RealInstrumentsAreHeardAsWritten)
     }
     std::cout << corpusTable (pieces, hearings);
 
-    // Measured: exact 56.7 %, root and triad 92.8 %, triads as sevenths 50.4 %, inversion roots 61.0 %.
-    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 54.0);
-    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 91.0);
-    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 53.0);
-    EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 56.0);
+    // Measured: exact 60.4 %, root and triad 94.7 %, triads as sevenths 48.2 %, inversion roots 75.6 %.
+    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 58.0);
+    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 93.0);
+    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 50.0);
+    EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 72.0);
     EXPECT_EQ (all.keys, all.pieces);
 }

@@ -28,6 +28,7 @@ namespace
 constexpr double corpusRate = 48000.0;
 constexpr int ticksPerBeat = 480;
 constexpr int ticksPerHalf = 960;
+constexpr double trackLevel = 0.1;  // RMS of the music fed to the listener
 constexpr double tailSeconds = 2.0; // release, reverb, and the host's second of latency
 const char* const soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
@@ -96,9 +97,9 @@ int notePrefix (const std::string& text, size_t& used)
 bool parsePlayed (const std::string& token, CorpusChord& chord)
 {
     static const std::pair<const char*, std::vector<int>> kinds[] = {
-        { "maj7", { 0, 4, 7, 11 } }, { "m7", { 0, 3, 7, 10 } }, { "sus4", { 0, 5, 7 } }, { "dim", { 0, 3, 6 } },
-        { "aug", { 0, 4, 8 } },      { "7", { 0, 4, 7, 10 } },  { "6", { 0, 4, 7, 9 } },  { "m", { 0, 3, 7 } },
-        { "", { 0, 4, 7 } },
+        { "maj7", { 0, 4, 7, 11 } }, { "m7", { 0, 3, 7, 10 } }, { "sus4", { 0, 5, 7 } },
+        { "dim", { 0, 3, 6 } },      { "aug", { 0, 4, 8 } },    { "7", { 0, 4, 7, 10 } },
+        { "6", { 0, 4, 7, 9 } },     { "m", { 0, 3, 7 } },      { "", { 0, 4, 7 } },
     };
     size_t used = 0;
     const int root = notePrefix (token, used);
@@ -106,7 +107,8 @@ bool parsePlayed (const std::string& token, CorpusChord& chord)
         return false;
     const auto slash = token.find ('/');
     const std::string kind = token.substr (used, (slash == std::string::npos ? token.size() : slash) - used);
-    const auto found = std::find_if (std::begin (kinds), std::end (kinds), [&] (const auto& k) { return kind == k.first; });
+    const auto found =
+        std::find_if (std::begin (kinds), std::end (kinds), [&] (const auto& k) { return kind == k.first; });
     if (found == std::end (kinds))
         return false;
 
@@ -153,7 +155,8 @@ void noteEvents (std::vector<MidiEvent>& out, int channel, int note, int velocit
 {
     if (off <= on)
         off = on + 1;
-    out.push_back ({ on, 1, { (uint8_t) (0x90 | channel), (uint8_t) note, (uint8_t) std::clamp (velocity, 1, 127) }, 3 });
+    out.push_back (
+        { on, 1, { (uint8_t) (0x90 | channel), (uint8_t) note, (uint8_t) std::clamp (velocity, 1, 127) }, 3 });
     out.push_back ({ off, 0, { (uint8_t) (0x80 | channel), (uint8_t) note, 0 }, 3 });
 }
 
@@ -333,7 +336,8 @@ std::vector<uint8_t> midiFileOf (const CorpusPiece& piece)
                 ++last;
             if (! tiedIn)
                 for (int n : notes)
-                    noteEvents (events, chordChannel, n, rng.between (70, 84), start, (int64_t) (last + 1) * ticksPerHalf - 20);
+                    noteEvents (
+                        events, chordChannel, n, rng.between (70, 84), start, (int64_t) (last + 1) * ticksPerHalf - 20);
         }
         else if (piece.style == "strum")
         {
@@ -341,12 +345,8 @@ std::vector<uint8_t> midiFileOf (const CorpusPiece& piece)
             {
                 const int64_t down = start + beat * ticksPerBeat, up = down + ticksPerBeat / 2;
                 for (size_t i = 0; i < notes.size(); ++i)
-                    noteEvents (events,
-                                chordChannel,
-                                notes[i],
-                                rng.between (76, 96),
-                                down + (int64_t) i * strumGap,
-                                up - 10);
+                    noteEvents (
+                        events, chordChannel, notes[i], rng.between (76, 96), down + (int64_t) i * strumGap, up - 10);
                 // The up-stroke catches the top strings only, high to low.
                 for (size_t i = 0; i < 3 && i < notes.size(); ++i)
                     noteEvents (events,
@@ -383,7 +383,8 @@ std::vector<uint8_t> midiFileOf (const CorpusPiece& piece)
         if (piece.drums)
         {
             noteEvents (events, drumChannel, 36, rng.between (90, 105), start, start + 120);
-            noteEvents (events, drumChannel, 38, rng.between (80, 95), start + ticksPerBeat, start + ticksPerBeat + 120);
+            noteEvents (
+                events, drumChannel, 38, rng.between (80, 95), start + ticksPerBeat, start + ticksPerBeat + 120);
             for (int e = 0; e < 4; ++e)
                 noteEvents (events,
                             drumChannel,
@@ -443,8 +444,8 @@ bool runFluidsynth (const std::string& midiPath, const std::string& outPath, std
 {
     const auto program = fluidsynthPath();
     const std::string rate = std::to_string ((int) corpusRate);
-    std::vector<std::string> args = { program, "-n",  "-i",       "-q", "-r", rate,    "-T",
-                                      "raw",   "-O",  "float",    "-F", outPath, soundFont, midiPath };
+    std::vector<std::string> args = { program, "-n", "-i",    "-q", "-r",    rate,      "-T",
+                                      "raw",   "-O", "float", "-F", outPath, soundFont, midiPath };
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back (a.data());
@@ -551,17 +552,25 @@ std::vector<float> renderedPiece (const CorpusPiece& piece, const std::string& c
         return {};
     }
 
+    // Brought to a usual track level (-20 dBFS RMS over the music, the tail left out):
+    // fluidsynth's own output sits near -35 dBFS.
     std::vector<float> mono (stereo.size() / 2);
+    const auto musicSamples =
+        std::min (mono.size(), (size_t) ((double) piece.chords.size() * 2.0 * 60.0 / piece.bpm * corpusRate));
     double squares = 0.0;
     for (size_t i = 0; i < mono.size(); ++i)
     {
         mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
-        squares += (double) mono[i] * mono[i];
+        if (i < musicSamples)
+            squares += (double) mono[i] * mono[i];
     }
+    const double rms = std::sqrt (squares / (double) std::max<size_t> (1, musicSamples));
+    const auto gain = rms > 0.0 ? (float) (trackLevel / rms) : 1.0f;
+    for (auto& v : mono)
+        v *= gain;
     if (piece.noiseDb >= 0.0)
     {
-        const double rms = std::sqrt (squares / (double) mono.size());
-        const auto level = (float) (rms * std::pow (10.0, -piece.noiseDb / 20.0));
+        const auto level = (float) (trackLevel * std::pow (10.0, -piece.noiseDb / 20.0));
         const auto noise = pinkNoise (mono.size(), (uint32_t) fnv1a (piece.name.data(), piece.name.size()));
         for (size_t i = 0; i < mono.size(); ++i)
             mono[i] += level * noise[i];
@@ -679,21 +688,49 @@ std::string corpusTable (const std::vector<CorpusPiece>& pieces, const std::vect
     }
 
     out << "\nwhole corpus, " << all.pieces << " pieces, " << all.halves << " half bars\n";
-    std::snprintf (line, sizeof line, "  exact chord            %6.1f %%  (%d/%d)\n", CorpusTally::share (all.exact, all.halves), all.exact, all.halves);
+    std::snprintf (line,
+                   sizeof line,
+                   "  exact chord            %6.1f %%  (%d/%d)\n",
+                   CorpusTally::share (all.exact, all.halves),
+                   all.exact,
+                   all.halves);
     out << line;
-    std::snprintf (line, sizeof line, "  root and triad right   %6.1f %%  (%d/%d)\n", CorpusTally::share (all.rootTriad, all.halves), all.rootTriad, all.halves);
+    std::snprintf (line,
+                   sizeof line,
+                   "  root and triad right   %6.1f %%  (%d/%d)\n",
+                   CorpusTally::share (all.rootTriad, all.halves),
+                   all.rootTriad,
+                   all.halves);
     out << line;
-    std::snprintf (line, sizeof line, "  triad heard as seventh %6.1f %%  (%d/%d triad half bars)\n", CorpusTally::share (all.triadsAsSeventh, all.triads), all.triadsAsSeventh, all.triads);
+    std::snprintf (line,
+                   sizeof line,
+                   "  triad heard as seventh %6.1f %%  (%d/%d triad half bars)\n",
+                   CorpusTally::share (all.triadsAsSeventh, all.triads),
+                   all.triadsAsSeventh,
+                   all.triads);
     out << line;
-    std::snprintf (line, sizeof line, "  inversions, right root %6.1f %%  (%d/%d)\n", CorpusTally::share (all.inversionRoots, all.inversions), all.inversionRoots, all.inversions);
+    std::snprintf (line,
+                   sizeof line,
+                   "  inversions, right root %6.1f %%  (%d/%d)\n",
+                   CorpusTally::share (all.inversionRoots, all.inversions),
+                   all.inversionRoots,
+                   all.inversions);
     out << line;
-    std::snprintf (line, sizeof line, "  sevenths exact         %6.1f %%  (%d/%d)\n", CorpusTally::share (all.seventhsExact, all.sevenths), all.seventhsExact, all.sevenths);
+    std::snprintf (line,
+                   sizeof line,
+                   "  sevenths exact         %6.1f %%  (%d/%d)\n",
+                   CorpusTally::share (all.seventhsExact, all.sevenths),
+                   all.seventhsExact,
+                   all.sevenths);
     out << line;
     std::snprintf (line, sizeof line, "  key right              %d/%d pieces\n", all.keys, all.pieces);
     out << line;
     if (all.audioSeconds > 0.0)
     {
-        std::snprintf (line, sizeof line, "  cost                   %.2f ms per second of 48 kHz audio (whole runs, one pass)\n", 1e3 * all.listenerSeconds / all.audioSeconds);
+        std::snprintf (line,
+                       sizeof line,
+                       "  cost                   %.2f ms per second of 48 kHz audio (whole runs, one pass)\n",
+                       1e3 * all.listenerSeconds / all.audioSeconds);
         out << line;
     }
     if (! misses.empty())
