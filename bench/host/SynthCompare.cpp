@@ -6,6 +6,10 @@
 
 #include "HostedPlugin.h"
 
+#if TAROVIN_CORPUS_AUDIO
+# include "ListenerCorpus.h"
+#endif
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <chrono>
@@ -47,7 +51,32 @@ struct Cost
     float peak = 0.0f;
 };
 
-Cost render (juce::AudioPluginInstance& plugin)
+/** Real side-chain audio for the listening run: the listener corpus's first pieces, rendered
+    by fluidsynth from real instrument samples. Empty when they cannot be rendered. */
+std::vector<float> sideChainAudio (std::string& why)
+{
+#if TAROVIN_CORPUS_AUDIO
+    if (why = listentest::corpusRendererMissing(); ! why.empty())
+        return {};
+    std::vector<float> audio;
+    for (const auto& piece : listentest::readCorpus (LISTENER_CORPUS_FILE, why))
+    {
+        const auto rendered = listentest::renderedPiece (piece, LISTENER_CORPUS_CACHE, why);
+        audio.insert (audio.end(), rendered.begin(), rendered.end());
+        if (rendered.empty() || audio.size() >= (size_t) (seconds * rate))
+            break;
+    }
+    if (audio.size() < (size_t) (seconds * rate))
+        return {};
+    return audio;
+#else
+    why = "built without the listener tests";
+    return {};
+#endif
+}
+
+/** sideChain, when given, is fed to every input channel (the instrument's only inputs are its side chain). */
+Cost render (juce::AudioPluginInstance& plugin, const std::vector<float>* sideChain = nullptr)
 {
     plugin.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (
@@ -63,6 +92,9 @@ Cost render (juce::AudioPluginInstance& plugin)
         buffer.clear();
         midi.clear();
         patternForBlock (block, midi);
+        if (sideChain != nullptr)
+            for (int ch = 0; ch < plugin.getTotalNumInputChannels(); ++ch)
+                buffer.copyFrom (ch, 0, sideChain->data() + (size_t) block * blockSize, blockSize);
         const auto t0 = std::chrono::steady_clock::now();
         plugin.processBlock (buffer, midi);
         busy += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
@@ -142,14 +174,19 @@ int run (const juce::StringArray& args)
     render (*peer);
     const auto ours = render (*tarovin);
     const auto theirs = render (*peer);
+    std::string noAudio;
+    const auto heard = sideChainAudio (noAudio);
     playInputThroughSynth (*tarovin, 1);
-    const auto listening = render (*tarovin);
+    const auto listening = heard.empty() ? Cost() : render (*tarovin, &heard);
 
     std::cout << "10 s of a 24-note chord pattern at 48 kHz / 512 samples\n"
               << "  Tarovin Instrument: " << ours.seconds * 1000.0 << " ms (" << 100.0 * ours.seconds / seconds
               << "% of one core), peak " << ours.peak << "\n"
-              << "  Tarovin Instrument, also listening to its (silent) side chain: " << listening.seconds * 1000.0
-              << " ms (" << 100.0 * listening.seconds / seconds << "% of one core)\n"
+              << "  Tarovin Instrument, also listening to real instruments on its side chain: "
+              << (heard.empty() ? "not measured (" + noAudio + ")"
+                                : std::to_string (listening.seconds * 1000.0) + " ms ("
+                                      + std::to_string (100.0 * listening.seconds / seconds) + "% of one core)")
+              << "\n"
               << "  synthv1:            " << theirs.seconds * 1000.0 << " ms (" << 100.0 * theirs.seconds / seconds
               << "% of one core), peak " << theirs.peak << "\n"
               << "  ratio Tarovin / synthv1: " << ours.seconds / theirs.seconds << "\n";
