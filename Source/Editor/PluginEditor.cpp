@@ -42,11 +42,13 @@ TarovinEditor::TarovinEditor (TarovinProcessor& p, const webview::PageViewFactor
 
 webview::Options TarovinEditor::makeOptions()
 {
-    return webview::Options {}
-        .withNativeIntegrationEnabled()
-        .withKeepPageLoadedWhenBrowserIsHidden()
-        .withResourceProvider ([] (const juce::String& path) { return editorpage::serve (path); })
-        .withEventListener ("fromUi", [this] (const juce::var& message) { handleUi (message); });
+    auto options = webview::Options {}
+                       .withNativeIntegrationEnabled()
+                       .withKeepPageLoadedWhenBrowserIsHidden()
+                       .withResourceProvider ([] (const juce::String& path) { return editorpage::serve (path); })
+                       .withEventListener ("fromUi", [this] (const juce::var& message) { handleUi (message); });
+    return looks.addTo (options,
+                        [emit = emitter.makeEmitter()] (const juce::var& state) { emit ("dvnlook", state); });
 }
 
 TarovinEditor::~TarovinEditor()

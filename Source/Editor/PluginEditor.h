@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageEmitter.h"
+#include "WebLooksBridge.h"
 #include "Processor/PluginProcessor.h"
 #include "WebView/PageView.h"
 
@@ -54,6 +55,8 @@ private:
 
     TarovinProcessor& proc;
     editorpage::PageEmitter emitter;
+    // Both editions share one look choice: the product is "Tarovin" either way.
+    duskvane::looks::WebLooksBridge looks { "Tarovin" };
     std::unique_ptr<webview::PageView> browser;
     std::unique_ptr<juce::FileChooser> chooser;
     bool pageReady = false;

@@ -270,3 +270,16 @@ TEST (PageEmitter, EmitterOutlivingThePageViewDoesNothing)
     view.reset();
     emit ("dvnlook", 2); // would touch freed memory without the cleared slot
 }
+
+TEST (Editor, TheLookChannelAnswersALoadWithTheStoredState)
+{
+    EditorRig rig;
+    rig.page->component.setVisible (true);
+    rig.page->deliver ("dvnlook", typed ("load"));
+
+    int states = 0;
+    for (const auto& [id, value] : rig.page->emitted)
+        if (id == "dvnlook" && value.getProperty ("type", {}) == "state")
+            ++states;
+    EXPECT_EQ (states, 1);
+}
