@@ -91,6 +91,7 @@ TEST (ParityFixture, HasEverySectionFilled)
     EXPECT_GT (f["chords"].size(), 100u);
     EXPECT_GT (f["realize"].size(), 100u);
     EXPECT_GT (f["voicing"].size(), 100u);
+    EXPECT_EQ (f["progressions"].size(), 200u);
 }
 
 TEST (ParityFixture, ChordCasesReplay)
@@ -172,6 +173,32 @@ TEST (ParityFixture, VoicingCasesReplay)
             ASSERT_EQ (state.turn, s["turn"].asInt()) << "voicing case " << index;
             ASSERT_EQ (state.octave, s["octave"].asInt()) << "voicing case " << index;
             ASSERT_EQ (word.load(), (uint32_t) s["word"].number) << "voicing case " << index;
+        }
+        ++index;
+    }
+}
+TEST (ParityFixture, ProgressionCasesReplay)
+{
+    std::vector<arp::Note> out ((size_t) arp::maxEventsPerList);
+    int index = 0;
+    for (const JsonValue& c : fixture()["progressions"].items)
+    {
+        const auto evs = eventsFrom (c["events"]);
+        const int range = c["range"].asInt();
+        const uint32_t keyOverride = (uint32_t) c["keyOverride"].number;
+        arp::KeyMemory memory;
+        arp::VoiceState state;
+        std::atomic<uint32_t> word { 0 };
+        for (const JsonValue& s : c["steps"].items)
+        {
+            const auto held = s["held"].asInts();
+            const auto formed = arp::formChord (held.data(), (int) held.size(), memory, keyOverride);
+            const int n = arp::realizeVL (
+                state, evs.data(), (int) evs.size(), formed.chord, range, out.data(), arp::maxEventsPerList, &word);
+            ASSERT_EQ (flatten (out.data(), n), flatten (s["notes"])) << "progression " << index;
+            ASSERT_EQ (state.turn, s["turn"].asInt()) << "progression " << index;
+            ASSERT_EQ (state.octave, s["octave"].asInt()) << "progression " << index;
+            ASSERT_EQ (word.load(), (uint32_t) s["word"].number) << "progression " << index;
         }
         ++index;
     }

@@ -8,7 +8,9 @@
 #include "ArpCore/VoiceLeading.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -16,6 +18,8 @@ namespace
 constexpr int chordCaseCount = 1000;
 constexpr int realizeCaseCount = 1600;
 constexpr int voicingCaseCount = 300;
+constexpr int progressionCaseCount = 200;
+constexpr uint32_t progressionSeedMix = 0x9E3779B9u;
 
 // ---- JSON text --------------------------------------------------------------------
 
@@ -463,6 +467,111 @@ void randomVoicingCase (std::string& s, Mulberry32& rng)
     writeVoicingCase (s, evs, range, sequence);
 }
 
+// ---- Held progressions: the live road, from held notes to voice-led notes --------------
+
+/** Held notes of a named chord over `root`: stacked from an octave near C3, some tones an
+    octave up, now and then over another of its tones as bass (a slash chord). */
+std::vector<int32_t> heldChord (Mulberry32& rng, int32_t root, const arp::Quality& q)
+{
+    std::vector<int32_t> notes;
+    const int32_t base = 48 + root - (root > 6 ? 12 : 0);
+    for (int i = 0; i < q.toneCount; ++i)
+        notes.push_back (base + q.tones[i] + (i > 0 && rng.chance (25) ? 12 : 0));
+    if (rng.chance (25))
+        notes.push_back (36 + (root + q.tones[rng.between (1, q.toneCount - 1)]) % 12);
+    std::sort (notes.begin(), notes.end());
+    return notes;
+}
+
+/** A progression as a player holds it: chords of one key, drawn from a small pool and
+    played in loops, so remembered voicings come back; now and then a long walk that
+    overruns the memory. */
+std::vector<std::vector<int32_t>> randomProgression (Mulberry32& rng)
+{
+    // Triads, sevenths, ninths, dim7, sus2, sus4, 6/9 and the rest of the table.
+    static const char* const common[] = { "", "m", "7", "maj7", "m7", "9", "maj9", "m9", "dim7", "sus2", "sus4", "6/9" };
+    auto quality = [&rng]() -> const arp::Quality&
+    {
+        if (rng.chance (80))
+        {
+            const char* text = common[rng.between (0, 11)];
+            for (const auto& q : arp::QUALS)
+                if (std::string (q.text) == text)
+                    return q;
+        }
+        return arp::QUALS[rng.between (0, arp::numQualities - 1)];
+    };
+    static const int32_t degrees[7] = { 0, 2, 4, 5, 7, 9, 11 };
+    const int32_t key = rng.between (0, 11);
+    auto chord = [&]() { return heldChord (rng, (key + degrees[rng.between (0, 6)]) % 12, quality()); };
+
+    std::vector<std::vector<int32_t>> steps;
+    if (rng.chance (10))
+    {
+        for (int i = 0; i < 20; ++i)
+            steps.push_back (chord());
+        steps.push_back (steps[1]);
+        steps.push_back (steps[4]);
+        return steps;
+    }
+    std::vector<std::vector<int32_t>> pool ((size_t) rng.between (3, 6));
+    for (auto& c : pool)
+        c = chord();
+    const int loops = rng.between (1, 3);
+    for (int l = 0; l < loops; ++l)
+        for (const auto& c : pool)
+            steps.push_back (c);
+    if (rng.chance (40))
+        steps.push_back (pool[(size_t) rng.between (0, (int) pool.size() - 1)]);
+    return steps;
+}
+
+void randomProgressionCase (std::string& s, Mulberry32& rng)
+{
+    EventStyle style;
+    style.counted = rng.chance (10);
+    const auto evs = randomEvents (rng, rng.between (3, 24), style);
+    const int range = randomRange (rng);
+    const uint32_t keyOverride = rng.chance (85) ? 0u : randomKeyOverride (rng);
+    const auto steps = randomProgression (rng);
+
+    s += '{';
+    key (s, "keyOverride");
+    put (s, (int64_t) keyOverride);
+    key (s, "range");
+    put (s, range);
+    key (s, "events");
+    putEvents (s, evs);
+    key (s, "steps");
+    s += '[';
+
+    arp::KeyMemory memory;
+    arp::VoiceState state;
+    std::atomic<uint32_t> published { 0 };
+    std::vector<arp::Note> out ((size_t) arp::maxEventsPerList);
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto formed = arp::formChord (steps[i].data(), (int) steps[i].size(), memory, keyOverride);
+        const int written = arp::realizeVL (
+            state, evs.data(), (int) evs.size(), formed.chord, range, out.data(), arp::maxEventsPerList, &published);
+        if (i > 0)
+            s += ',';
+        s += '{';
+        key (s, "held");
+        putInts (s, steps[i]);
+        key (s, "notes");
+        putNotes (s, out.data(), written);
+        key (s, "turn");
+        put (s, state.turn);
+        key (s, "octave");
+        put (s, state.octave);
+        key (s, "word");
+        put (s, (int64_t) published.load());
+        s += '}';
+    }
+    s += "]}";
+}
+
 // ---- Hand-picked cases: the documented examples, first in each section ----------------
 
 arp::Chord chordOfNotes (std::vector<int32_t> notes) { return arp::detectChord (notes.data(), (int) notes.size()); }
@@ -635,6 +744,14 @@ std::string makeParityFixture (uint32_t seed)
              curatedVoicingCases(),
              voicingCaseCount,
              [&] (std::string& out) { randomVoicingCase (out, rng); });
+    s += ",\n";
+    // Its own seed, so the sections before stay as they were.
+    Mulberry32 progressionRng (seed ^ progressionSeedMix);
+    section (s,
+             "progressions",
+             {},
+             progressionCaseCount,
+             [&] (std::string& out) { randomProgressionCase (out, progressionRng); });
     s += "\n}\n";
     return s;
 }

@@ -36,7 +36,7 @@ export function clampRange(range) {
 }
 
 /** An event's fields as numbers, as the processor reads them. */
-function readEvent(e) {
+export function readEvent(e) {
   const tri = triCode(e.tri);
   return {
     t: whole(e.t), off: whole(e.off), dur: whole(e.dur), k: whole(e.k), oct: whole(e.oct),
@@ -49,14 +49,14 @@ function readEvent(e) {
 const classBit = (pc) => 1 << mod(pc, 12);
 
 /** Pitch classes a passing step may land on: the chord's passing set, else its scale over its root. */
-function passClasses(chord) {
+export function passClasses(chord) {
   if (Array.isArray(chord.passPcs) && chord.passPcs.length > 0) {
     return chord.passPcs.reduce((m, pc) => m | classBit(Math.trunc(pc)), 0);
   }
   return (chord.scale || []).slice(0, 7).reduce((m, s) => m | classBit(chord.root + s), 0);
 }
 
-function passStep(p, s, allowed) {
+export function passStep(p, s, allowed) {
   for (let i = 1; i <= 4; i++) if ((allowed >> mod(p + i * s, 12)) & 1) return p + i * s;
   return p + s;
 }
@@ -70,15 +70,20 @@ export function scaleStep(p, dir, chord) {
   return passStep(whole(p), whole(dir), passClasses(chord));
 }
 
+/** The pitches from TRI_REF to TRI_TOP whose class is in a 12-bit class mask, ascending. */
+export function ladderOf(classes) {
+  const out = [];
+  for (let p = TRI_REF; p <= TRI_TOP; p++) if ((classes >> (p % 12)) & 1) out.push(p);
+  return out;
+}
+
 /** The pitches from TRI_REF to TRI_TOP whose class is among the chord's first tones. */
 function countedLadder(chord, m) {
   const n = chord.tones.length;
   const c = Math.max(3, Math.min(m, n));
   let classes = 0;
   for (let i = 0; i < c; i++) classes |= classBit(chord.root + chord.tones[i % n]);
-  const out = [];
-  for (let p = TRI_REF; p <= TRI_TOP; p++) if ((classes >> (p % 12)) & 1) out.push(p);
-  return out;
+  return ladderOf(classes);
 }
 
 /**
@@ -93,8 +98,8 @@ export function triPitch(k, chord, m = 3) {
   return i < ladder.length ? ladder[i] : TRI_REF;
 }
 
-/** Everything an event's pitch needs about one chord and range, worked out once. */
-function makePitcher(chord, range) {
+/** Everything an event's pitch needs about one chord and range, worked out once: (event read by readEvent) => pitch. */
+export function makePitcher(chord, range) {
   const tones = chord.tones || [];
   const n = tones.length;
   const r = clampRange(range);
@@ -178,15 +183,27 @@ export function finishNotes(notes) {
  * first), as in the processor's fixed note list.
  */
 export function realize(events, chordFor, range, capacity = Infinity) {
+  return realizeBars(events, chordFor, range, capacity, makePitcher);
+}
+
+/** A chord that can be played (one with tones), or null. */
+export const usableChord = (c) => (c && Array.isArray(c.tones) && c.tones.length > 0 ? c : null);
+
+/**
+ * realize with another pitch rule: pitcherOf(chord, range) gives the pitch of
+ * an event (read by readEvent) over that chord; everything else (bars, octave
+ * fit, clamping, finishing) stays as realize does it.
+ */
+export function realizeBars(events, chordFor, range, capacity, pitcherOf) {
   if (typeof chordFor !== 'function') return [];
   const evs = (Array.isArray(events) ? events : []).map(readEvent);
   const pitchers = new Map();
   const pitchOf = (e, chord) => {
     let p = pitchers.get(chord);
-    if (!p) pitchers.set(chord, (p = makePitcher(chord, range)));
+    if (!p) pitchers.set(chord, (p = pitcherOf(chord, range)));
     return p(e);
   };
-  const usable = (c) => (c && Array.isArray(c.tones) && c.tones.length > 0 ? c : null);
+  const usable = usableChord;
 
   const out = [];
   let carried = null;
