@@ -7,6 +7,8 @@
 
 import { newSeed } from './gen/rng.js';
 import { genAll } from './gen/genAll.js';
+import { makeRhythm } from './gen/rhythm.js';
+import { withFx } from './gen/fx.js';
 import { judgeChordFor } from './gen/chordSources.js';
 import { takeToCap } from './gen/capture.js';
 import {
@@ -86,6 +88,8 @@ export function boot(win = window) {
         settings: () => settings(S),
         rSettings: () => rSettings(S, { inst: INST, sc: NB.sc }),
         judgeChordFor: () => judgeChordFor(chordCtx(S)),
+        makeRhythm,
+        addFx: withFx,
       });
     } catch (e) {
       shell.msg(`<b>No new ideas on this tab yet.</b> ${esc(e && e.message ? e.message : e)}`);

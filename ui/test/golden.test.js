@@ -5,10 +5,10 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { makeSeq, render, toRows, resetSeedCounter } from '../src/gen/index.js';
+import { makeSeq, makeRhythm, render, toRows, resetSeedCounter } from '../src/gen/index.js';
 
 const DIR = join(dirname(fileURLToPath(import.meta.url)), 'golden');
-const files = readdirSync(DIR).filter((f) => f.endsWith('.json') && f !== 'builds.json').sort();
+const files = readdirSync(DIR).filter((f) => f.endsWith('.json') && !f.startsWith('builds')).sort();
 
 test('golden genomes render their stored events', () => {
   assert.ok(files.length >= 6);
@@ -24,5 +24,13 @@ test('golden builds: settings and seed make the stored genome', () => {
   for (const { settings, seed, genome } of builds) {
     resetSeedCounter();
     assert.deepEqual(JSON.parse(JSON.stringify(makeSeq(settings, seed))), genome, `${settings.char} ${seed}`);
+  }
+});
+
+test('golden chord-rhythm builds: settings and seed make the stored genome', () => {
+  const builds = JSON.parse(readFileSync(join(DIR, 'builds-rhythm.json'), 'utf8'));
+  for (const { settings, seed, genome } of builds) {
+    resetSeedCounter();
+    assert.deepEqual(JSON.parse(JSON.stringify(makeRhythm(settings, seed))), genome, `${settings.style} ${seed}`);
   }
 });

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { render, atSpeed, toRow, setRenderLayer, makeSeq, resetSeedCounter } from '../src/gen/index.js';
+import { render, atSpeed, toRow, makeRender, makeSeq, resetSeedCounter } from '../src/gen/index.js';
 
 function arp(extra = {}) {
   resetSeedCounter();
@@ -55,18 +55,25 @@ test('the voice-leading flag marks every event, and nothing else', () => {
 test('layers wrap the core in their order and only for genomes with their field', () => {
   const g = arp();
   const seen = [];
-  setRenderLayer('fx', (x, evs) => { seen.push('fx'); return evs.slice(0, 3); });
-  setRenderLayer('playerFeel', (x, evs) => { seen.push(`pf:${evs.length}:${evs[0].vl}`); return evs; });
-  try {
-    assert.equal(render(g).length, render({ ...g }).length);
-    assert.deepEqual(seen, []);
-    const out = render({ ...g, fx: { v: 1, seed: 5, st: 0, echo: 0, ghost: 0, fill: '', lift: false }, pf: 'x', vl: 1 });
-    assert.equal(out.length, 3);
-    assert.deepEqual(seen, ['fx', 'pf:3:1']);
-  } finally {
-    setRenderLayer('fx', null);
-    setRenderLayer('playerFeel', null);
-  }
-  assert.throws(() => setRenderLayer('nope', () => []));
-  assert.deepEqual(render({ kind: 'rhythm', bars: [] }), [], 'no chord-rhythm player installed: no events');
+  const own = makeRender({
+    fx: (x, evs) => { seen.push('fx'); return evs.slice(0, 3); },
+    playerFeel: (x, evs) => { seen.push(`pf:${evs.length}:${evs[0].vl}`); return evs; },
+  });
+  assert.equal(own(g).length, render({ ...g }).length);
+  assert.deepEqual(seen, []);
+  const out = own({ ...g, fx: { v: 1, seed: 5, st: 0, echo: 0, ghost: 0, fill: '', lift: false }, pf: 'x', vl: 1 });
+  assert.equal(out.length, 3);
+  assert.deepEqual(seen, ['fx', 'pf:3:1']);
+  assert.throws(() => makeRender({ nope: () => [] }), /unknown render layer/);
+  assert.throws(() => makeRender({ fx: 3 }), /must be a function/);
+  assert.deepEqual(makeRender({})({ kind: 'rhythm', bars: [] }), [], 'no chord-rhythm player: no events');
+});
+
+test('a layer set is fixed once made: changing the object given later changes nothing', () => {
+  const g = { ...arp(), fx: { v: 1, seed: 5, st: 0, echo: 0, ghost: 0, fill: '', lift: false } };
+  const given = { fx: (x, evs) => evs.slice(0, 2) };
+  const own = makeRender(given);
+  given.fx = (x, evs) => evs.slice(0, 1);
+  assert.equal(own(g).length, 2);
+  assert.notEqual(render(g).length, 2, 'the standard renderer has its own layers');
 });

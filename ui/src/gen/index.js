@@ -22,7 +22,7 @@ export { normTone, seqNotes, seqMask, maskText, seqVel } from './seqCell.js';
 export { seqRaw } from './seqRaw.js';
 export { makeSeq, makeGenome, seqSettings } from './makeSeq.js';
 export { normaliseGenome, MAX_L, MAX_MUT, RHYTHM_LETTERS } from './mend.js';
-export { render, atSpeed, setRenderLayer } from './render.js';
+export { render, atSpeed, makeRender, STANDARD_LAYERS } from './render.js';
 export { jac, band, chordHolds, onBeat } from './ideaMeasures.js';
 export { BUSY, REJECT_REASONS, ideaStats, ideaIssues } from './ideaStats.js';
 export { ideaPrint, similarity } from './similarity.js';
@@ -35,3 +35,12 @@ export { selectIdeas, SIM_MAX, SIM_MAX_REL, ideaTag } from './select.js';
 export { calmMake, busyLvl, busyness, CALM_N } from './calmBusy.js';
 export { balancedPick, ideaTraits, ROLES } from './balancedPick.js';
 export { genAll, candidateMaker } from './genAll.js';
+export { applyFx } from './fxLayer.js';
+export { FX_MODES, FX_ARP, FX_RHY, FX_MULT, FX_ACTIONS, fxBase, fxRecipe, withFx, fxTags, fxCalm } from './fx.js';
+export { RSTYLE, RSTYLE_NAMES, GENRE, GENRE_NAMES, VOICE_N, POCKET, PLAYER, LETTER_ACCENT, RNAME_B } from './rhythmTables.js';
+export {
+  rhythmSettings, rhythmGenreOf, rShape, rMutate, rFill, grooveBars, makeRhythm,
+  rLike, rSimplify, rNewVoicing, rNewGroove, rSurprise,
+} from './rhythm.js';
+export { rVoices, rhythmRender } from './rhythmPlay.js';
+export { fromHook, vLike, vSimplify, vKeepRhythm, vKeepNotes, vSurprise, vFx } from './variations.js';

@@ -9,30 +9,29 @@
 // A genome without a layer's field renders exactly as it would without the
 // layer, so ideas kept from older versions never change.
 //
-// Layers that live in their own modules are installed with setRenderLayer:
-//   'mix'         (g, renderPart) -> events        a Mix genome
-//   'playerFeel'  (g, events) -> events           genomes with `pf`
-//   'chordRhythm' (g) -> events                   `kind` "rhythm"
-//   'hook'        (g) -> step records             `hook` true
-//   'fx'          (g, events) -> events           genomes with `fx`
-// Until one is installed, a genome needing it renders without that layer;
-// Mix genomes, chord rhythms and stored hooks have no core here and render
-// no events until theirs is installed.
+// The layers that live in their own modules form a fixed set, given to
+// makeRender once; `render` is the page's renderer over STANDARD_LAYERS:
+//   mix         (g, renderPart) -> events        a Mix genome
+//   playerFeel  (g, events) -> events           genomes with `pf`
+//   chordRhythm (g) -> events                   `kind` "rhythm"
+//   hook        (g) -> step records             `hook` true
+//   fx          (g, events) -> events           genomes with `fx`
+// A genome needing a layer the set lacks renders without that layer; Mix
+// genomes, chord rhythms and stored hooks have no core here and render no
+// events without theirs.
 
 import { BAR } from './time.js';
 import { normaliseGenome } from './mend.js';
 import { finish } from './finish.js';
 import { arpRaw } from './classic.js';
 import { seqRaw } from './seqRaw.js';
+import { applyFx } from './fxLayer.js';
+import { rhythmRender } from './rhythmPlay.js';
 
-const layers = { mix: null, playerFeel: null, chordRhythm: null, hook: null, fx: null };
+const LAYER_NAMES = Object.freeze(['mix', 'playerFeel', 'chordRhythm', 'hook', 'fx']);
 
-/** Installs (or with null removes) a rendering layer by name. */
-export function setRenderLayer(name, fn) {
-  if (!Object.prototype.hasOwnProperty.call(layers, name)) throw new Error(`unknown render layer "${name}"`);
-  if (fn !== null && typeof fn !== 'function') throw new Error(`render layer "${name}" must be a function`);
-  layers[name] = fn;
-}
+/** The layers every page renders with. */
+export const STANDARD_LAYERS = Object.freeze({ chordRhythm: rhythmRender, fx: applyFx });
 
 /**
  * The genome at its speed: a copy whose step is stepT / speed, remembering
@@ -54,44 +53,62 @@ function speedCopy(g) {
   return out;
 }
 
-/** The step records of a genome at its speed, by its kind. */
-function stepRecords(g) {
-  if (g.hook) return layers.hook ? layers.hook(g) : [];
-  if (g.sq) return seqRaw(g);
-  return arpRaw(g);
+/**
+ * A renderer over a fixed set of layers ({ name: function }, names as above;
+ * a missing one is absent). The set is copied, so nothing can change it later.
+ */
+export function makeRender(given = {}) {
+  const layers = {};
+  for (const [name, fn] of Object.entries(given || {})) {
+    if (!LAYER_NAMES.includes(name)) throw new Error(`unknown render layer "${name}"`);
+    if (fn !== null && fn !== undefined && typeof fn !== 'function') throw new Error(`render layer "${name}" must be a function`);
+    if (fn) layers[name] = fn;
+  }
+  Object.freeze(layers);
+
+  /** The step records of a genome at its speed, by its kind. */
+  function stepRecords(g) {
+    if (g.hook) return layers.hook ? layers.hook(g) : [];
+    if (g.sq) return seqRaw(g);
+    return arpRaw(g);
+  }
+
+  function core(g0) {
+    const g = g0.speed !== undefined && g0.speed !== 1 ? speedCopy(g0) : g0;
+    let events;
+    if (g.kind === 'rhythm') events = layers.chordRhythm ? layers.chordRhythm(g) : [];
+    else events = finish(g, stepRecords(g));
+    if (g.fx && layers.fx) events = layers.fx(g, events);
+    return events;
+  }
+
+  function voiceLeading(g) {
+    const events = core(g);
+    if (!g.vl || g.kind === 'rhythm') return events;
+    // The core and every layer under it build fresh event objects on each call, so they
+    // are marked in place: copying each one cost more than everything after it.
+    for (const e of events) e.vl = 1;
+    return events;
+  }
+
+  function playerFeel(g) {
+    const events = voiceLeading(g);
+    if (g.pf === undefined || !layers.playerFeel) return events;
+    return layers.playerFeel(g, events);
+  }
+
+  function renderMended(g) {
+    if (g.kind === 'mix') return layers.mix ? layers.mix(g, renderWith) : [];
+    return playerFeel(g);
+  }
+
+  /** The idea's events; a value that is no genome renders none. */
+  function renderWith(g0) {
+    const g = normaliseGenome(g0);
+    return g ? renderMended(g) : [];
+  }
+  return renderWith;
 }
 
-function core(g0) {
-  const g = g0.speed !== undefined && g0.speed !== 1 ? speedCopy(g0) : g0;
-  let events;
-  if (g.kind === 'rhythm') events = layers.chordRhythm ? layers.chordRhythm(g) : [];
-  else events = finish(g, stepRecords(g));
-  if (g.fx && layers.fx) events = layers.fx(g, events);
-  return events;
-}
-
-function voiceLeading(g) {
-  const events = core(g);
-  if (!g.vl || g.kind === 'rhythm') return events;
-  // The core and every layer under it build fresh event objects on each call, so they
-  // are marked in place: copying each one cost more than everything after it.
-  for (const e of events) e.vl = 1;
-  return events;
-}
-
-function playerFeel(g) {
-  const events = voiceLeading(g);
-  if (g.pf === undefined || !layers.playerFeel) return events;
-  return layers.playerFeel(g, events);
-}
-
-function renderMended(g) {
-  if (g.kind === 'mix') return layers.mix ? layers.mix(g, render) : [];
-  return playerFeel(g);
-}
-
-/** The idea's events; a value that is no genome renders none. */
-export function render(g0) {
-  const g = normaliseGenome(g0);
-  return g ? renderMended(g) : [];
-}
+/** The idea's events over the standard layers; a value that is no genome renders none. */
+export const render = makeRender(STANDARD_LAYERS);

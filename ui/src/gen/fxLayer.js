@@ -1,0 +1,278 @@
+// The FX layer: stutters, ghost repeats, echo throws, risers and drops, the
+// lift, the breakdown and Mutate passes, laid over an idea's finished events.
+// Every added note copies a tone the idea already plays, so it stays in key.
+//
+// Developer notes on draw order (fixed: stored ideas depend on it):
+// - Each effect has its own source, so switching one off leaves the draws of
+//   the others where they were: lift rng(s), stutter, ghosts, echo and riser
+//   rng(s XOR their constant), s = the record's seed (1 when 0); a Mutate pass
+//   draws from rng(its own seed, 1 when 0).
+// - A condition written before a draw is tested first; the draw is made only
+//   when it holds. The echo draw is made for each of bars 2, 4, 6 and 8 before
+//   the bar's last hit is looked for; the roll's 8-or-6 draw only off triplet grids.
+// - "Next" of a hit is the next hit's tick (15360 for the last) as the step
+//   began: hits a step adds do not move the others' next.
+// - Mutate: the chord-tone move draws its direction once per hit. A fixed hit
+//   whose draw falls in a pitch case, and a repeat whose next hit is too
+//   close, fall through to the next case that applies (the velocity move
+//   applies always), with the same draw.
+// - Lift: the octave move (draw only in bars 5-6, on a beat, not fixed), then
+//   the soft repeat (draw for hits of bars 5-8 with two steps of room).
+// - Ghost repeats clear the copy's anticipation and resolve; echoes keep them.
+// - A stutter that cannot fit two notes of 55 ticks in its slot plays its hit unchanged.
+
+import { BAR, LOOP, PPQ } from './time.js';
+import { rng, u32, xorSeed, SEED_XOR } from './rng.js';
+import { clamp, round } from './math.js';
+
+const HALF_BAR = BAR / 2;
+
+/** A copy of an event moved to tick t, its bar and step in the bar recomputed. */
+function moved(e, t, step) {
+  return { ...e, t, bar: Math.floor(t / BAR), local: round((t % BAR) / step) };
+}
+
+function hitsOf(events) {
+  const hits = [];
+  let cur = null;
+  for (const e of events) {
+    if (!cur || cur.t !== e.t) {
+      cur = { t: e.t, evs: [], count: 1, fixed: false };
+      hits.push(cur);
+    }
+    cur.evs.push(e);
+    if (e.fix) cur.fixed = true;
+  }
+  return hits;
+}
+
+/** Each hit's next tick as the list stands. */
+function nextTicks(hits) {
+  const next = new Array(hits.length);
+  for (let i = 0; i < hits.length; i++) next[i] = i + 1 < hits.length ? hits[i + 1].t : LOOP;
+  return next;
+}
+
+const byTick = (hits) => hits.map((h, i) => ({ h, i })).sort((a, b) => a.h.t - b.h.t || a.i - b.i).map((x) => x.h);
+
+function hit(t, evs, fixed) {
+  return { t, evs, count: 1, fixed };
+}
+
+function breakdown(hits) {
+  const kept = [];
+  let lastBar = -1;
+  hits.forEach((h, i) => {
+    const bar = Math.floor(h.t / BAR);
+    if (h.t % HALF_BAR === 0 || i === 0 || bar !== lastBar) kept.push(h);
+    lastBar = bar;
+  });
+  const next = nextTicks(kept);
+  kept.forEach((h, i) => {
+    const hold = round(0.95 * Math.min(next[i] - h.t, BAR));
+    h.evs = h.evs.map((e) => ({ ...e, dur: Math.max(e.dur, hold), ghost: false, vel: Math.max(e.vel, 70) }));
+  });
+  return kept;
+}
+
+function mutatePass(hits, seed, step) {
+  const r = rng(u32(seed) || 1);
+  const next = nextTicks(hits);
+  const out = [];
+  hits.forEach((h, i) => {
+    out.push(h);
+    if (h.t % BAR === 0 || r() > 0.2) return;
+    const x = r();
+    if (x < 0.2) {
+      out.pop();
+      return;
+    }
+    if (x < 0.42) {
+      h.count = r() < 0.7 ? 2 : 3;
+      return;
+    }
+    if (x < 0.66 && !h.fixed) {
+      const d = r() < 0.5 ? 1 : -1;
+      h.evs = h.evs.map((e) => ({ ...e, k: Math.max(0, e.k + d), pass: 0 }));
+      return;
+    }
+    if (x < 0.8 && !h.fixed) {
+      h.evs = h.evs.map((e) => ({ ...e, oct: e.oct >= 1 ? e.oct - 1 : e.oct + 1 }));
+      return;
+    }
+    if (x < 0.9 && next[i] - h.t >= 2 * step) {
+      const t = h.t + step;
+      const len = round(0.6 * step);
+      out.push(hit(t, h.evs.map((e) => ({ ...moved(e, t, step), dur: len, vel: Math.max(24, e.vel - 12), ghost: false, ant: false })), h.fixed));
+      return;
+    }
+    const dv = r() < 0.5 ? 14 : -14;
+    h.evs = h.evs.map((e) => ({ ...e, vel: clamp(e.vel + dv, 24, 127) }));
+  });
+  return byTick(out);
+}
+
+function lift(hits, r, step, added) {
+  const next = nextTicks(hits);
+  hits.forEach((h, i) => {
+    if (h.t < 4 * BAR) return;
+    if (h.t < 6 * BAR && h.t % PPQ === 0 && !h.fixed && r() < 0.55) {
+      h.evs = h.evs.map((e) => ({ ...e, oct: e.oct + 1 }));
+    }
+    if (next[i] - h.t >= 2 * step && r() < 0.45) {
+      const t = h.t + step;
+      const len = round(0.5 * step);
+      added.push(hit(t, h.evs.map((e) => ({ ...moved(e, t, step), dur: len, vel: Math.max(24, round(0.55 * e.vel)), ghost: true, ant: false })), h.fixed));
+    }
+  });
+}
+
+function stutters(hits, amount, r, step) {
+  const next = nextTicks(hits);
+  hits.forEach((h, i) => {
+    if (h.count === 1 && next[i] - h.t <= 2 * step && r() < amount * 0.35) h.count = r() < 0.7 ? 2 : 3;
+  });
+}
+
+function ghosts(hits, amount, r, step, added) {
+  const next = nextTicks(hits);
+  hits.forEach((h, i) => {
+    const t = h.t + step;
+    if (next[i] - h.t < 2 * step || t % PPQ === 0 || !(r() < amount * 0.6)) return;
+    const len = round(0.5 * step);
+    added.push(hit(t, h.evs.map((e) => ({
+      ...moved(e, t, step), dur: len, vel: 32 + Math.floor(r() * 12), ghost: true, ant: false, resolve: false,
+    })), h.fixed));
+  });
+}
+
+function echoes(hits, amount, r, step, spb, added) {
+  const d = (spb >= 16 ? 3 : 2) * step;
+  const next = nextTicks(hits);
+  for (const bar of [1, 3, 5, 7]) {
+    if (!(r() <= amount)) continue;
+    let last = -1;
+    for (let i = 0; i < hits.length; i++) if (Math.floor(hits[i].t / BAR) === bar) last = i;
+    if (last < 0 || hits[last].count > 1) continue;
+    const h = hits[last];
+    const limit = Math.min((bar + 1) * BAR, next[last]) - 30;
+    for (let k = 1; h.t + k * d <= limit; k++) {
+      const t = h.t + k * d;
+      const f = 0.62 ** k;
+      added.push(hit(t, h.evs.map((e) => ({
+        ...moved(e, t, step), dur: Math.max(30, round(Math.min(e.dur, 0.7 * d))), vel: Math.max(24, round(e.vel * f)), ghost: false,
+      })), h.fixed));
+    }
+  }
+}
+
+function joinAdded(hits, added) {
+  if (!added.length) return hits;
+  const taken = new Set(hits.map((h) => h.t));
+  const out = hits.slice();
+  for (const h of added) {
+    if (taken.has(h.t)) continue;
+    taken.add(h.t);
+    out.push(h);
+  }
+  return byTick(out);
+}
+
+function tripletGrid(step) {
+  return (BAR / step) % 3 === 0 || step === 160 || step === 80;
+}
+
+/** Replaces the hits of the last beat of `bar` with a roll; rising or falling. */
+function roll(hits, bar, rising, r, step) {
+  const start = bar * BAR + BAR - PPQ;
+  let src = null;
+  for (const h of hits) if (h.t < start) src = h;
+  if (!src) return hits;
+  const n = tripletGrid(step) ? 6 : r() < 0.5 ? 8 : 6;
+  const len = round((0.7 * PPQ) / n);
+  const notes = [];
+  for (let i = 0; i < n; i++) {
+    const t = round(start + (i * PPQ) / n);
+    const u = i / (n - 1);
+    const vel = rising ? round(58 + 52 * u) : round(110 - 50 * u);
+    const base = (e) => ({ ...moved(e, t, step), off: 0, dur: len, ghost: false, ant: false, resolve: false });
+    let evs;
+    if (src.fixed) {
+      const loud = Math.max(...src.evs.map((e) => e.vel));
+      evs = src.evs.map((e) => ({ ...base(e), vel: clamp(vel + (e.vel - loud), 24, 127) }));
+    } else {
+      let top = src.evs[0];
+      for (const e of src.evs) if (e.k + 3 * e.oct > top.k + 3 * top.oct) top = e;
+      const e = { ...base(top), vel, pass: 0 };
+      const q = Math.floor((4 * i) / n);
+      if (top.tri) e.k = rising ? top.k + q : top.k + 3 - q;
+      else if (rising ? i >= n / 2 : i < n / 2) e.oct = top.oct + 1;
+      evs = [e];
+    }
+    notes.push(hit(t, evs, src.fixed));
+  }
+  const out = hits.filter((h) => h.t < start || h.t >= start + PPQ);
+  return byTick(out.concat(notes));
+}
+
+function expand(hits, step) {
+  const next = nextTicks(hits);
+  const out = [];
+  hits.forEach((h, i) => {
+    let c = h.count;
+    if (c <= 1) {
+      for (const e of h.evs) out.push(e);
+      return;
+    }
+    const slot = Math.min(next[i] - h.t, 2 * step);
+    while (c > 1 && slot / c < 55) c--;
+    if (c <= 1) {
+      for (const e of h.evs) out.push(e);
+      return;
+    }
+    const len = Math.max(30, round((0.62 * slot) / c));
+    for (let j = 0; j < c; j++) {
+      const t = round(h.t + (j * slot) / c);
+      for (const e of h.evs) {
+        if (j === 0) out.push({ ...e, dur: len });
+        else out.push({ ...moved(e, t, step), dur: len, vel: Math.max(24, e.vel - (6 + 4 * j)), ant: false });
+      }
+    }
+  });
+  return out;
+}
+
+/**
+ * The FX layer over a genome's finished events (the last step of core
+ * rendering). g is the genome as rendered (its step after any speed change).
+ * A genome without an FX record keeps its events.
+ */
+export function applyFx(g, events) {
+  const fx = g && g.fx;
+  if (!fx || typeof fx !== 'object' || !events.length) return events;
+  const step = g.stepT;
+  const spb = BAR / step;
+  const s = u32(fx.seed) || 1;
+  const rLift = rng(s);
+  const rStutter = rng(xorSeed(s, SEED_XOR.fxStutter));
+  const rGhost = rng(xorSeed(s, SEED_XOR.fxGhost));
+  const rEcho = rng(xorSeed(s, SEED_XOR.fxEcho));
+  const rRiser = rng(xorSeed(s, SEED_XOR.fxRiser));
+
+  let hits = hitsOf(events);
+  if (fx.brk) hits = breakdown(hits);
+  if (Array.isArray(fx.mut)) for (const seed of fx.mut) hits = mutatePass(hits, seed, step);
+
+  const added = [];
+  if (fx.lift) lift(hits, rLift, step, added);
+  if (fx.st > 0) stutters(hits, fx.st, rStutter, step);
+  if (fx.ghost > 0) ghosts(hits, fx.ghost, rGhost, step, added);
+  if (fx.echo > 0) echoes(hits, fx.echo, rEcho, step, spb, added);
+  hits = joinAdded(hits, added);
+
+  if (fx.fill2) hits = roll(hits, 3, true, rRiser, step);
+  if (fx.fill === 'up' || fx.fill === 'drop') hits = roll(hits, 7, fx.fill === 'up', rRiser, step);
+
+  const out = expand(hits, step).filter((e) => e.t < LOOP);
+  return out.map((e, i) => ({ e, i })).sort((a, b) => a.e.t - b.e.t || a.e.off - b.e.off || a.i - b.i).map((x) => x.e);
+}

@@ -1,0 +1,162 @@
+// Plays a chord rhythm's letters: each style like its own musician (how
+// tight, how long, where the accents fall, how a strum spreads), each step
+// with its own small push or drag and touch. Every hit becomes one event per
+// voice, marked `fix` so realisation never moves it by octave fitting.
+//
+// Developer notes (fixed: stored ideas depend on them):
+// - Draws come from rng(humSeed): per hit the drift, then the timing jitter,
+//   then one velocity jitter per voice in playing order.
+// - The letters' own step (its place in its letter bar) decides accents,
+//   pocket, voicing patterns and pushes; the bar being played decides bar
+//   lines, first hits of a bar, the phrase dynamic and anticipations. At half
+//   speed a letter bar spans two played bars.
+// - A player (its tightness, lengths, accents, strum and lay-back) needs rv 2
+//   or later, the pocket maps rv 3 or later; older genomes sound as they did.
+// - Durations are whole ticks (rounded half up) so the rows agree everywhere;
+//   a stored Length that is no number plays as the middle length.
+
+import { BAR, LOOP, strength } from './time.js';
+import { DYN } from './characters.js';
+import { rng } from './rng.js';
+import { clamp, round } from './math.js';
+import { RSTYLE, PLAYER, LETTER_ACCENT } from './rhythmTables.js';
+
+const own = (obj, key) => typeof key === 'string' && Object.prototype.hasOwnProperty.call(obj, key);
+const isHit = (c) => c !== undefined && c !== '.' && c !== '-';
+
+const BASS = [0, -1, false];
+const SEVENTH = [3, 0, false];
+const UPPER = {
+  spread: [[0, 0, true], [2, 0, true], [4, 0, true]],
+  high: [[2, 0, true], [3, 0, true], [4, 0, true]],
+  shell: [[1, 0, false]],
+  close: [[0, 0, true], [1, 0, true], [2, 0, true]],
+  split: [[0, 0, true], [1, 0, true], [2, 0, true]],
+};
+
+/** Whether a voice belongs to the bass hand: an octave below, or marked. */
+export const isBassHand = (v) => v[1] < 0 || v[3] === true;
+
+/**
+ * The voices of one hit: [k, oct, triad-counted, bass hand (optional)], in
+ * playing order before an up-strum turns them round.
+ */
+export function rVoices(g, c, l, first) {
+  if (c === 'f') return [[2, -1, false]];
+  if (c === 'o') return [[0, 0, false, true]];
+  const voicing = own(UPPER, g.voicing) ? g.voicing : 'close';
+  let upper = c === 'b' ? [] : UPPER[voicing];
+  if (c === 'U') upper = upper.slice(-2);
+  const vp = Array.isArray(g.vpat) ? Number(g.vpat[l]) || 0 : null;
+  if (vp !== null && upper.length === 3 && (voicing === 'close' || voicing === 'split')) {
+    if (vp === 1) upper = upper.slice(1);
+    else if (vp === 2) upper = upper.slice(0, 2);
+    else if (vp === 3) upper = [upper[0], upper[2]];
+  }
+  const voices = [];
+  const bass = c === 'b' || c === 'B' || c === 'D'
+    || (voicing === 'spread' && c !== 'U' && c !== 'g' && c !== 't')
+    || (voicing === 'shell' && c !== 'g' && c !== 't');
+  if (bass) voices.push(BASS);
+  for (const v of upper) voices.push(v);
+  let seventh = false;
+  if (voicing === 'shell') seventh = c !== 'b';
+  else if (g.color && c !== 'b' && c !== 'U' && c !== 'g') seventh = vp === null || (first && vp === 0);
+  if (seventh) voices.push(SEVENTH);
+  return voices;
+}
+
+function pushed(seq, spb, letterBar, l) {
+  if (l >= spb - 2) return true;
+  if (l !== spb - 3) return false;
+  const base = letterBar * spb;
+  for (let j = l + 1; j < spb; j++) if (isHit(seq[base + j])) return false;
+  return true;
+}
+
+/** The events of a chord rhythm (no finishing laws: the letters are the performance). */
+export function rhythmRender(g) {
+  const spb = BAR / (g.baseStepT || g.stepT);
+  const step = g.stepT;
+  const seq = Array.isArray(g.bars) ? g.bars.join('') : '';
+  if (!seq.length) return [];
+  const total = Math.floor(LOOP / step);
+  const rv = Number(g.rv) || 0;
+  const player = rv >= 2 && own(PLAYER, g.style) ? PLAYER[g.style] : null;
+  const pocket = rv >= 3;
+  const sty = own(RSTYLE, g.style) ? RSTYLE[g.style] : null;
+  const tight = player ? player.tight : 1;
+  const lay = player && sty ? sty.lay : 0;
+  const human = g.human;
+  const energy = g.energy;
+  const length = Number.isFinite(g.length) ? g.length : 0.5;
+  const p = rv >= 3 ? 0.5 : 1;
+  const lo = -Math.floor(0.4 * step);
+  const hi = Math.floor(0.6 * step);
+  const keepsBass = g.voicing === 'split' || g.style === 'Comp' || g.style === 'Keys';
+  const tmap = pocket && Array.isArray(g.tmap) ? g.tmap : null;
+  const vmap = pocket && Array.isArray(g.vmap) ? g.vmap : null;
+  const r = rng(g.humSeed);
+
+  let drift = 0;
+  let lastBar = -1;
+  const events = [];
+  for (let i = 0; i < total; i++) {
+    const pos = i % seq.length;
+    const c = seq[pos];
+    if (!isHit(c)) continue;
+    const l = pos % spb;
+    const letterBar = Math.floor(pos / spb);
+    const t = i * step;
+    const bar = Math.floor(t / BAR);
+    const local = round((t % BAR) / step);
+    const first = bar !== lastBar;
+    lastBar = bar;
+
+    let steps = 1;
+    while (i + steps < total && seq[(i + steps) % seq.length] === '-') steps++;
+    const push = !!(Array.isArray(g.push) && g.push[letterBar]);
+    const ant = push && pushed(seq, spb, letterBar, l);
+
+    let dur;
+    if (c === 'g') dur = 0.5 * step;
+    else {
+      dur = steps > 1 ? steps * step * 0.96 : step * (0.25 + 0.95 * length);
+      if (player) dur *= player.len * (first && player.bar1 ? player.bar1.len : 1);
+    }
+    if (ant) dur = Math.max(dur, (bar + 1) * BAR - t + 0.5 * step);
+
+    drift = 0.8 * drift + (r() - 0.5) * 2 * human * 8 * tight * p;
+    let off = round(drift + (r() - 0.5) * human * 10 * tight * p + lay * (0.5 + human) + (tmap ? Number(tmap[l]) || 0 : 0));
+    if (g.feel === 'shuffle' && l % 2 === 1) off += round(g.swing * step);
+    off = clamp(off, lo, hi);
+    if (local === 0 && !ant) off = Math.max(0, off);
+
+    let base = 92 + (own(LETTER_ACCENT, c) ? LETTER_ACCENT[c] : 0)
+      + (local === 0 ? 6 : spb === 16 && l % 4 === 0 ? 3 : 0)
+      + DYN[bar] * (0.5 + 0.5 * energy);
+    if (player) base += player.acc(l, c) + (first && player.bar1 ? player.bar1.vel : 0);
+    if (vmap && c !== 'g') base += Number(vmap[l]) || 0;
+
+    let voices = rVoices(g, c, l, first);
+    if (c === 'U') voices = voices.slice().reverse();
+    const strumF = player ? player.strum : 1;
+    const spread = round((c === 'D' || c === 'U' ? 10 + 16 * human : 4 * human * tight) * strumF);
+    const st = strength(local, step);
+    voices.forEach((v, j) => {
+      const bassHand = isBassHand(v);
+      let vel = base + (j === voices.length - 1 ? 4 : 0) - (bassHand ? 4 : 0)
+        + (player && c === 'D' ? 2 * j - 3 : 0) + (r() - 0.5) * 2 * human * 8;
+      vel = clamp(round(vel), 20, 127);
+      let d = dur;
+      if (bassHand && keepsBass) d = Math.max(d, Math.min(steps + 3, 8) * step);
+      const e = {
+        t, off: off + j * spread, dur: Math.max(30, round(d)), k: v[0], oct: v[1], vel,
+        ghost: c === 'g', pass: 0, resolve: false, ant, bar, fill: false, st, local, fix: true,
+      };
+      if (v[2]) e.tri = true;
+      events.push(e);
+    });
+  }
+  return events.map((e, i) => ({ e, i })).sort((a, b) => a.e.t - b.e.t || a.e.off - b.e.off || a.i - b.i).map((x) => x.e);
+}
