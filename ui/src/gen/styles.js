@@ -52,8 +52,8 @@ export function genreOf(key) {
   return typeof key === 'string' && Object.prototype.hasOwnProperty.call(ARP_GENRE, key) ? ARP_GENRE[key] : undefined;
 }
 
-/** The text shown for a style: its description, " Played by ", the Character. */
+/** The text shown for a style: its description, then "Played by <Character>." */
 export function genreText(key) {
   const g = genreOf(key);
-  return g ? `${g.desc} Played by ${g.char}` : '';
+  return g ? `${g.desc} Played by ${g.char}.` : '';
 }
