@@ -25,6 +25,7 @@ import { applyTick, tickTempo } from './status.js';
 import { applySkin, knownLook, sharedLooks } from './look.js';
 import { makeShell } from './shell.js';
 import { esc } from './esc.js';
+import { makeLayout } from './panels/layout.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
@@ -79,6 +80,13 @@ export function boot(win = window) {
   const S = PLUGIN ? defaultState(true) : browserStart(readStore(win));
 
   const shell = makeShell(doc, win);
+  let layout = null;
+  // A message made before the panels exist (the first cards) waits for the message line.
+  let early = null;
+  const msg = (html) => {
+    if (layout) layout.msg(html);
+    else early = html;
+  };
 
   /** Fills the open cards with new ideas; a tab whose idea maker is missing keeps empty cards. */
   function fill(seed) {
@@ -92,7 +100,7 @@ export function boot(win = window) {
         addFx: withFx,
       });
     } catch (e) {
-      shell.msg(`<b>No new ideas on this tab yet.</b> ${esc(e && e.message ? e.message : e)}`);
+      msg(`<b>No new ideas on this tab yet.</b> ${esc(e && e.message ? e.message : e)}`);
       return null;
     }
   }
@@ -132,15 +140,19 @@ export function boot(win = window) {
   // 3. Cards and controls.
   const handlers = {
     onSelect(i) {
-      S.sel = i;
-      if (playing) S.playing = i;
-      shell.cardStates(S, NB);
-      persist();
+      layout.select(i);
     },
     onPlay(i) {
       S.sel = i;
       S.playing = i;
       shell.cardStates(S, NB);
+      layout.select(i);
+    },
+    onHeart(i) {
+      const c = S.slots[i];
+      if (!c || !c.g) return;
+      S.slots[i] = { g: c.g, locked: !c.locked };
+      buildSlots();
       persist();
     },
   };
@@ -150,26 +162,20 @@ export function boot(win = window) {
     shell.cardStates(S, NB);
   }
 
+  layout = makeLayout({
+    doc, win, S, NB, plugin: PLUGIN, shell, persist, native: bridge.native, fill, newSeed, applyLook,
+    rebuild: () => buildSlots(), inst: () => INST, playing: () => playing,
+  });
+  if (early !== null) layout.msg(early);
+
   /** Every control from S. */
   function reboot() {
     applyLook();
     shell.tempoBox(S, PLUGIN);
+    layout.reboot();
     buildSlots();
     shell.position(NB);
     shell.heldChord(NB);
-  }
-
-  const bpmBox = doc.getElementById('bpm');
-  const setBpm = (v) => {
-    const n = Math.floor(Number(v) + 0.5);
-    S.bpm = Number.isFinite(n) ? Math.min(180, Math.max(60, n)) : 122;
-    shell.tempoBox(S, PLUGIN);
-    persist();
-  };
-  if (bpmBox && !PLUGIN) bpmBox.addEventListener('change', () => setBpm(bpmBox.value));
-  for (const [id, step] of [['bpmUp', 1], ['bpmDn', -1]]) {
-    const b = doc.getElementById(id);
-    if (b) b.addEventListener('click', () => setBpm(S.bpm + step));
   }
 
   const remember = doc.getElementById('rememberLast');
@@ -194,6 +200,7 @@ export function boot(win = window) {
       const build = m.build === undefined ? '' : String(m.build);
       shell.version(`${m.version} · ${shortBuild(build)}`, `${m.version}, built ${build}`);
     }
+    layout.onInit(m);
     const r = restoreState(S, m, { booted: sync.booted, lastOn, fill, newSeed });
     lastOn = r.lastOn;
     shell.remember(lastOn);
@@ -206,20 +213,24 @@ export function boot(win = window) {
     reboot();
     sync.scheduleSync();
     bridge.native('lovedList');
-    shell.msg(READY_TEXT);
+    msg(esc(shell.say(READY_TEXT)));
   }
 
   function onTick(m) {
     const ch = applyTick(NB, m, win.performance.now(), playing);
     if (ch.sig && shell.signature(NB.sig)) {
-      shell.toast(`Logic is in ${NB.sig}. Tarovin counts 4 beats to a bar, so its bars and Bar sync won't line up with Logic's yet.`);
+      shell.toast(shell.say(`Logic is in ${NB.sig}. Tarovin counts 4 beats to a bar, so its bars and Bar sync won't line up with Logic's yet.`));
     }
     shell.tickTempo(S, tickTempo(NB, m.bpmOk));
     if (ch.endAudition) {
       NB.audition = false;
       bridge.native('audition', { on: false });
+      layout.updPlay();
     }
-    if (ch.running) playing = NB.running;
+    if (ch.running) {
+      playing = NB.running;
+      layout.updPlay();
+    }
     if (ch.cards || ch.running) shell.cardStates(S, NB);
     if (ch.held) shell.heldChord(NB);
     shell.position(NB);
@@ -233,7 +244,10 @@ export function boot(win = window) {
       takeGen = take.gen;
       persist();
       if (S.src === 'live') {
-        shell.toast(`Captured ${take.segs.map((s) => s.name).join(' · ')}. Click Captured to write ideas over these chords.`);
+        // The toast names the Captured button only while the page shows one.
+        const cap = doc.getElementById('srcCap2') || doc.getElementById('srcCap');
+        const shown = cap && cap.getClientRects().length > 0;
+        shell.toast(`Captured ${take.segs.map((s) => s.name).join(' · ')}.${shown ? ' Click Captured to write ideas over these chords.' : ''}`);
       }
     }
   }
@@ -246,7 +260,7 @@ export function boot(win = window) {
     loved: (m) => {
       loved = Array.isArray(m.items) ? m.items.filter((x) => x && x.id !== undefined && x.g !== undefined) : [];
     },
-    resized: () => {},
+    resized: (m) => layout.resized(m),
   };
 
   function onToUi(m) {
@@ -271,7 +285,7 @@ export function boot(win = window) {
   }
 
   return {
-    S, NB, sync, persist, shell, bridge, reboot,
+    S, NB, sync, persist, shell, bridge, reboot, layout,
     get INST() { return INST; },
     get loved() { return loved; },
   };

@@ -1,11 +1,12 @@
 // The page's frame in the document: the eight cards, the transport display,
-// the version label, the message line, toasts and the settings popover. The
+// the version label, toasts and the settings popover. The
 // markup is in index.html; this module fills and updates it. Later panels
 // (controls, roll, keyboard) take their places beside the cards.
 
 import { CHAR_VAR, charLabel, CARDS } from './state.js';
 import { BAR, PPQ } from './gen/time.js';
 import { detectChord } from './gen/chords.js';
+import { hostText } from './host.js';
 
 const TOAST_MS = 3200;
 
@@ -14,12 +15,8 @@ export function makeShell(doc, win) {
   let toastTimer = null;
   let tempoUnknown = false;
   let sigShown = '';
-
-  /** The message line; its texts may hold <b> marks and nothing else of the user's. */
-  function msg(html) {
-    const el = $('msg');
-    if (el) el.innerHTML = html;
-  }
+  let host = '';
+  const say = (text) => hostText(text, host);
 
   function toast(text) {
     const el = $('toast');
@@ -64,10 +61,19 @@ export function makeShell(doc, win) {
       const sub = doc.createElement('span');
       sub.className = 'ch';
       sub.textContent = charLabel(g);
-      const heart = doc.createElement('span');
+      const heart = doc.createElement('button');
       heart.className = 'hrt';
-      heart.textContent = slot.locked ? '♥' : '';
+      heart.type = 'button';
+      heart.textContent = slot.locked ? '♥' : '♡';
+      heart.title = "Heart to keep: New ideas won't replace it";
+      heart.setAttribute('aria-label', `Heart card ${i + 1}`);
+      heart.setAttribute('aria-pressed', slot.locked ? 'true' : 'false');
+      if (g) card.title = `${name.textContent} · ${sub.textContent}. Click to select it`;
       card.append(no, play, name, sub, heart);
+      heart.addEventListener('click', (e) => {
+        e.stopPropagation();
+        if (handlers.onHeart) handlers.onHeart(i);
+      });
       play.addEventListener('click', (e) => {
         e.stopPropagation();
         handlers.onPlay(i);
@@ -97,7 +103,7 @@ export function makeShell(doc, win) {
     const box = $('bpm');
     if (!box) return;
     box.readOnly = plugin;
-    if (plugin) box.title = "Follows Logic's tempo";
+    if (plugin) box.title = say("Follows Logic's tempo");
     if (!tempoUnknown) box.value = String(S.bpm);
   }
 
@@ -110,7 +116,7 @@ export function makeShell(doc, win) {
         tempoUnknown = true;
         box.value = '';
         box.placeholder = '—';
-        box.title = 'Shows the song\'s tempo once Logic plays (or you play a chord with Logic running)';
+        box.title = say('Shows the song\'s tempo once Logic plays (or you play a chord with Logic running)');
       }
       return;
     }
@@ -121,7 +127,7 @@ export function makeShell(doc, win) {
     if (tempoUnknown) {
       tempoUnknown = false;
       box.placeholder = '';
-      box.title = 'Tempo in BPM for playing here. In Logic Tarovin follows the song\'s tempo';
+      box.title = say('Tempo in BPM for playing here. In Logic Tarovin follows the song\'s tempo');
     }
   }
 
@@ -217,8 +223,15 @@ export function makeShell(doc, win) {
     });
   }
 
+  /** The running host's name from "init" ('' when unknown): the texts name it. */
+  function setHost(name) {
+    host = name;
+    const hint = $('dragHint');
+    if (hint) hint.textContent = say('Drag any card onto a Logic track');
+  }
+
   return {
-    msg, toast, buildSlots, cardStates, tempoBox, tickTempo, position, heldChord, signature, version, instrument,
+    setHost, say, toast, buildSlots, cardStates, tempoBox, tickTempo, position, heldChord, signature, version, instrument,
     remember, bindSettings, releaseFocus,
   };
 }

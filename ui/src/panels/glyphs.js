@@ -13,7 +13,8 @@ const CHAR_BARS = Object.freeze({
 
 const LETTER_H = Object.freeze({ X: 1, B: 0.95, D: 0.9, x: 0.75, b: 0.55, t: 0.6, U: 0.45, g: 0.3 });
 
-const bar = (x, h, w) => ({ x, y: 16 - 15 * h, w, h: 15 * h });
+const r3 = (v) => Math.round(v * 1000) / 1000;
+const bar = (x, h, w) => ({ x, y: r3(16 - 15 * h), w: r3(w), h: r3(15 * h) });
 
 /** A Character's bars: { x, y, w, h } in the 64 × 16 picture. */
 export function charBars(name) {

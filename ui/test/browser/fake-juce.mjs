@@ -38,7 +38,7 @@ export function installFakeJuce(opts) {
     return {
       ui: uiJson, version: '1.1.2', build: 'Mar  4 2026 09:41:07', w: 1240, h: 800, presets: '[]', last: '',
       lovedDir: '/Users/test/Music/Duskvane/Tarovin/Loved', instrument: true, sound: 0, volume: 0.8, listen: 1,
-      everyBeat: 0, scFix: '', scSpot: '', heard: '',
+      everyBeat: 0, scFix: '', scSpot: '', heard: '', host: 'Ardour',
       ...(opts.init || {}),
       ...(uiJson ? { ui: uiJson } : {}),
     };

@@ -198,7 +198,7 @@ test('"tick" drives the tempo box, the playing card and the time-signature warni
   assert.equal(await page.textContent('#pos'), '2.2');
   assert.equal(await page.textContent('#nowChord'), 'Am');
   assert.equal(await page.textContent('#sigWarn'), '6/8: Tarovin is made for 4/4');
-  assert.match(await page.textContent('#toast'), /^Logic is in 6\/8\./);
+  assert.match(await page.textContent('#toast'), /^Ardour is in 6\/8\. .* line up with Ardour's yet\.$/);
   const states = await page.evaluate(() => [...document.querySelectorAll('#slots .slot')]
     .map((c) => (c.classList.contains('sounding') ? 's' : '') + (c.classList.contains('pending') ? 'p' : '')));
   assert.deepEqual(states, ['', '', '', 's', '', 'p', '', '']);

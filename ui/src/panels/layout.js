@@ -1,0 +1,158 @@
+// The window's panels put together: the controls, the transport, the look
+// menu, the sizes, the message line and hover help, the Guide, the idea
+// pill, New ideas and Undo. boot() makes it once and calls its hooks.
+
+import { esc } from '../esc.js';
+import { hostName } from '../host.js';
+import { makeUndo, snapshot, restore } from '../undo.js';
+import { makeControls } from './controls.js';
+import { makeTransport } from './transport.js';
+import { makeLookMenu } from './lookMenu.js';
+import { makeSizes } from './sizes.js';
+import { makeHelp } from './help.js';
+import { makeGuide } from './guide.js';
+import { makeIdeaPill } from './ideaPill.js';
+import { bindSelectionRule } from './selection.js';
+import { playerOf } from '../gen/players.js';
+
+const WHY = Object.freeze([
+  ['muddy', (n) => `${n} muddy`],
+  ['similar', (n) => `${n} too similar`],
+  ['repetitive', (n) => `${n} repetitive`],
+  ['busy', (n) => `${n} too busy`],
+  ['jumpy', (n) => `${n} with awkward leaps`],
+  ['ending', (n) => (n === 1 ? '1 with a weak ending' : `${n} with weak endings`)],
+]);
+
+/** Why some candidates were skipped: " Skipped …." or ''. */
+export function whyText(result) {
+  const why = result && result.why ? result.why : {};
+  const parts = WHY.filter(([k]) => Number(why[k]) > 0).map(([k, f]) => f(Number(why[k])));
+  return parts.length ? ` Skipped ${parts.join(', ')}.` : '';
+}
+
+/** What New ideas made, for the message line. */
+export function newIdeasText(S, n, result) {
+  const player = playerOf(S.rStyle) && S.rStyle;
+  const what = S.page === 'rhythm' ? `${player} chord rhythms`
+    : S.page === 'mix' ? `${S.char} arps with ${player} chords` : `${S.char} ideas`;
+  const tries = Number(result && result.tries) || 0;
+  const pool = result && result.pool !== undefined ? Number(result.pool) : tries;
+  return `<b>${n} new ${esc(what)}</b>: the strongest of ${pool} good ones, chosen from ${tries} tries.${esc(whyText(result))} Hearted cards stayed.`;
+}
+
+/**
+ * env: { doc, win, S, NB, plugin, shell, persist(), native(type, fields), fill(seed), newSeed(),
+ *        rebuild() (cards rebuilt, states and everything redrawn), inst() }
+ */
+export function makeLayout(env) {
+  const { doc, win, S, NB } = env;
+  const $ = (id) => doc.getElementById(id);
+  let host = '';
+  const undo = makeUndo();
+  const help = makeHelp({ doc, win, host: () => host });
+  const msg = help.msg;
+  const toast = (t) => env.shell.toast(t);
+
+  function updUndo() {
+    const b = $('undo');
+    if (b) b.disabled = undo.size === 0;
+  }
+
+  const pill = makeIdeaPill({ doc, S, select: (i) => select(i) });
+  function rebuild() {
+    env.rebuild();
+    pill.update();
+  }
+
+  const controls = makeControls({
+    doc, win, S, plugin: env.plugin, persist: env.persist, msg, toast, native: env.native, undo,
+    fill: () => env.fill(env.newSeed()), rebuild, updUndo, inst: env.inst,
+  });
+  const transport = makeTransport({
+    doc, S, NB, plugin: env.plugin, persist: env.persist, shell: env.shell, native: env.native, toast,
+    heldNow: () => NB.held.length > 0,
+  });
+  const looks = makeLookMenu({ doc, win, S, persist: env.persist, applyLook: env.applyLook });
+  const sizes = makeSizes({ doc, win, S, plugin: env.plugin, native: env.native, persist: env.persist });
+  const guide = makeGuide({ doc, host: () => host, addTips: help.addTips });
+  bindSelectionRule(doc, win);
+
+  function select(i) {
+    S.sel = i;
+    if (env.playing()) S.playing = i;
+    env.shell.cardStates(S, NB);
+    controls.updMix();
+    pill.update();
+    env.persist();
+  }
+
+  const newBtn = $('newIdeas');
+  if (newBtn) {
+    newBtn.addEventListener('click', () => {
+      const open = S.slots.filter((c) => !c || !c.locked).length;
+      if (!open) {
+        toast('Every card is hearted. Unheart one to make room.');
+        return;
+      }
+      undo.push(snapshot(S));
+      const result = env.fill(env.newSeed());
+      if (!result) {
+        undo.pop();
+        return;
+      }
+      updUndo();
+      rebuild();
+      env.persist();
+      msg(newIdeasText(S, Math.min(open, result.gs.length), result));
+    });
+  }
+  const undoBtn = $('undo');
+  if (undoBtn) {
+    undoBtn.addEventListener('click', () => {
+      const entry = undo.pop();
+      updUndo();
+      if (!entry) return;
+      restore(S, entry);
+      rebuild();
+      controls.updMix();
+      env.persist();
+      msg('<b>Undone.</b> The cards are back as they were.');
+    });
+  }
+
+  return {
+    msg,
+    toast,
+    select,
+    undo,
+    /** Every control from S. */
+    reboot() {
+      controls.reboot();
+      looks.update();
+      sizes.applyW();
+      transport.updPlay();
+      updUndo();
+      pill.update();
+    },
+    onInit(m) {
+      host = hostName(m.host);
+      env.shell.setHost(host);
+      if (env.inst()) controls.instSound(m.sound, m.volume);
+      if (m.version !== undefined) guide.setVersion(`${m.version}, built ${m.build === undefined ? '' : m.build}`);
+      undo.clear();
+      help.addTips();
+    },
+    heartChanged() {
+      pill.update();
+    },
+    updPlay: transport.updPlay,
+    resized: sizes.resized,
+    get host() {
+      return host;
+    },
+    controls,
+    sizes,
+    guide,
+  };
+}
