@@ -22,10 +22,11 @@ import { syncData } from './syncData.js';
 import { cardPlay, chordCtx } from './cardPlay.js';
 import { restoreState, shortBuild, shortDir } from './restore.js';
 import { applyTick, tickTempo } from './status.js';
-import { applySkin, knownLook, sharedLooks } from './look.js';
+import { applySkin, knownLook, pageLookId, sharedLooks } from './look.js';
 import { makeShell } from './shell.js';
 import { esc } from './esc.js';
 import { makeLayout } from './panels/layout.js';
+import { linkLooks } from './panels/looksLink.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
@@ -168,6 +169,23 @@ export function boot(win = window) {
   });
   if (early !== null) layout.msg(early);
 
+  // A shared look brought by "All plugins" before "init" would be overwritten
+  // by the restored state: it is kept here and applied, and saved, at "init".
+  let adopted = null;
+  function dvnAdopt(id) {
+    S.skin = id;
+    if (!sync.booted) adopted = id;
+    applyLook();
+    layout.lookMenu.update();
+    persist();
+  }
+  linkLooks({
+    doc, win, S,
+    pageLook: () => pageLookId(S, win),
+    adopt: dvnAdopt,
+    preview: () => applySkin(S, doc, win),
+  });
+
   /** Every control from S. */
   function reboot() {
     applyLook();
@@ -202,6 +220,10 @@ export function boot(win = window) {
     }
     layout.onInit(m);
     const r = restoreState(S, m, { booted: sync.booted, lastOn, fill, newSeed });
+    if (adopted !== null) {
+      S.skin = adopted;
+      adopted = null;
+    }
     lastOn = r.lastOn;
     shell.remember(lastOn);
     if (m.lovedDir !== undefined) {

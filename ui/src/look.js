@@ -37,14 +37,20 @@ export function resolveLook(id, dark, looks = null) {
   return { skin: id, still: false, shared: false, id };
 }
 
+const prefersDark = (win) => !!(win && win.matchMedia && win.matchMedia('(prefers-color-scheme: dark)').matches);
+
+/** The look id the page shows for S.skin now ("auto" resolved). */
+export function pageLookId(S, win) {
+  return resolveLook(S.skin, prefersDark(win), sharedLooks(win)).id;
+}
+
 /**
  * Applies S.skin to the document and asks the shared looks module, when
  * present, to preview it. Returns the resolved look.
  */
 export function applySkin(S, doc, win) {
   const looks = sharedLooks(win);
-  const dark = !!(win && win.matchMedia && win.matchMedia('(prefers-color-scheme: dark)').matches);
-  const look = resolveLook(S.skin, dark, looks);
+  const look = resolveLook(S.skin, prefersDark(win), looks);
   const root = doc.documentElement;
   root.setAttribute('data-skin', look.skin);
   root.classList.toggle('still', look.still);

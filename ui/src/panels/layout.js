@@ -123,6 +123,7 @@ export function makeLayout(env) {
 
   return {
     msg,
+    lookMenu: looks,
     toast,
     select,
     undo,

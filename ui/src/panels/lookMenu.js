@@ -19,6 +19,13 @@ export const SHARED_LOOKS = Object.freeze([
   ['console', 'Vertical Console'], ['abstract-art', 'Abstract Art'], ['velvet-glow', 'Velvet Glow'],
 ]);
 
+/** The page's own looks with their menu names, for the shared looks module. */
+export function ownLookList() {
+  const out = [];
+  for (const [, rows] of GROUPS) for (const [id, name] of rows) if (OWN_LOOKS.includes(id)) out.push({ id, name });
+  return out;
+}
+
 /** ctx: { doc, win, S, persist(), applyLook() } */
 export function makeLookMenu(ctx) {
   const { doc, win, S } = ctx;

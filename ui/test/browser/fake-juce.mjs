@@ -68,12 +68,31 @@ export function installFakeJuce(opts) {
     emitEvent(id, value) {
       const v = viaJson(value);
       log.push({ dir: 'fromUi', id: String(id), value: v, at: performance.now() });
+      if (id === 'dvnlook') {
+        answerLook(v);
+        return;
+      }
       if (id !== 'fromUi' || !v || typeof v !== 'object') return;
       if (v.type === 'sync' && v.data && typeof v.data.ui === 'string') uiJson = v.data.ui;
       // The editor answers on its message thread, after the page's script has returned.
       if (v.type === 'ready' && opts.answerReady !== false) setTimeout(answerInit, 0);
     },
   };
+
+  // The editor's look files, kept as the native handler keeps them.
+  const looks = { plugin: '', shared: '', sharedOn: false, ...(opts.looks || {}) };
+  function answerLook(v) {
+    if (!v || (v.type !== 'load' && v.type !== 'save')) return;
+    if (v.type === 'save') {
+      looks.plugin = typeof v.plugin === 'string' ? v.plugin : '';
+      const carries = 'shared' in v || 'sharedOn' in v;
+      if (carries && v.sharedChanged !== false) {
+        looks.shared = typeof v.shared === 'string' ? v.shared : '';
+        looks.sharedOn = v.sharedOn === true;
+      }
+    }
+    setTimeout(() => deliver('dvnlook', { type: 'state', ...looks }), 0);
+  }
 
   function answerInit() {
     send('init', initMessage());

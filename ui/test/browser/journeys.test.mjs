@@ -31,14 +31,16 @@ test('first open: only "ready" before "init", then eight named cards and exactly
   // The editor is slow to answer; the user clicks a card meanwhile.
   await page.click('#slots .slot:nth-child(2)');
   await sleep(HOLD_MS);
-  assert.deepEqual((await messages(page, 'fromUi')).map((m) => m.value.type), ['ready'], 'nothing but "ready" until "init"');
+  // The looks module asks for its stored look on its own channel; the editor's channel hears only "ready".
+  assert.deepEqual((await messages(page, 'fromUi')).filter((m) => m.id === 'fromUi').map((m) => m.value.type), ['ready'],
+    'nothing but "ready" until "init"');
   await page.evaluate(() => window.__fake.answerInit());
   await until(async () => (await commands(page, 'sync')).length > 0, 15000, 'the first "sync"');
   await sleep(SETTLE_MS);
   const log = await messages(page);
   const initAt = log.findIndex((m) => m.dir === 'toUi' && m.value.type === 'init');
   assert.ok(initAt > 0, 'init was delivered');
-  assert.deepEqual(log.slice(0, initAt).filter((m) => m.dir === 'fromUi').map((m) => m.value.type), ['ready']);
+  assert.deepEqual(log.slice(0, initAt).filter((m) => m.dir === 'fromUi' && m.id === 'fromUi').map((m) => m.value.type), ['ready']);
   const dvx = log.findIndex((m) => m.id === 'DuskvaneUpdate.init');
   assert.ok(dvx >= 0 && dvx < initAt, 'the update module starts before "ready"');
   assert.deepEqual(log[dvx].value, { logo: '#dvxLogo', name: 'Tarovin', version: '1.1.2', checkButton: '#dvxCheck' });
