@@ -27,9 +27,34 @@ import { clamp, round } from './math.js';
 
 const HALF_BAR = BAR / 2;
 
+/**
+ * A copy of an event. Every copy has the one field order the finishing laws
+ * give their events, so the code reading events downstream sees one record
+ * shape (mixed shapes made that code several times slower).
+ */
+function copy(e) {
+  const c = {
+    t: e.t, off: e.off, dur: e.dur, k: e.k, oct: e.oct, vel: e.vel, ghost: e.ghost, pass: e.pass,
+    resolve: e.resolve, ant: e.ant, bar: e.bar, fill: e.fill, st: e.st, local: e.local,
+  };
+  if (e.tri !== undefined) c.tri = e.tri;
+  if (e.fix !== undefined) c.fix = e.fix;
+  return c;
+}
+
 /** A copy of an event moved to tick t, its bar and step in the bar recomputed. */
 function moved(e, t, step) {
-  return { ...e, t, bar: Math.floor(t / BAR), local: round((t % BAR) / step) };
+  const c = copy(e);
+  c.t = t;
+  c.bar = Math.floor(t / BAR);
+  c.local = round((t % BAR) / step);
+  return c;
+}
+
+/** A copy with some fields changed. */
+function withFields(c, fields) {
+  for (const key in fields) c[key] = fields[key];
+  return c;
 }
 
 function hitsOf(events) {
@@ -70,7 +95,7 @@ function breakdown(hits) {
   const next = nextTicks(kept);
   kept.forEach((h, i) => {
     const hold = round(0.95 * Math.min(next[i] - h.t, BAR));
-    h.evs = h.evs.map((e) => ({ ...e, dur: Math.max(e.dur, hold), ghost: false, vel: Math.max(e.vel, 70) }));
+    h.evs = h.evs.map((e) => withFields(copy(e), { dur: Math.max(e.dur, hold), ghost: false, vel: Math.max(e.vel, 70) }));
   });
   return kept;
 }
@@ -93,21 +118,21 @@ function mutatePass(hits, seed, step) {
     }
     if (x < 0.66 && !h.fixed) {
       const d = r() < 0.5 ? 1 : -1;
-      h.evs = h.evs.map((e) => ({ ...e, k: Math.max(0, e.k + d), pass: 0 }));
+      h.evs = h.evs.map((e) => withFields(copy(e), { k: Math.max(0, e.k + d), pass: 0 }));
       return;
     }
     if (x < 0.8 && !h.fixed) {
-      h.evs = h.evs.map((e) => ({ ...e, oct: e.oct >= 1 ? e.oct - 1 : e.oct + 1 }));
+      h.evs = h.evs.map((e) => withFields(copy(e), { oct: e.oct >= 1 ? e.oct - 1 : e.oct + 1 }));
       return;
     }
     if (x < 0.9 && next[i] - h.t >= 2 * step) {
       const t = h.t + step;
       const len = round(0.6 * step);
-      out.push(hit(t, h.evs.map((e) => ({ ...moved(e, t, step), dur: len, vel: Math.max(24, e.vel - 12), ghost: false, ant: false })), h.fixed));
+      out.push(hit(t, h.evs.map((e) => withFields(moved(e, t, step), { dur: len, vel: Math.max(24, e.vel - 12), ghost: false, ant: false })), h.fixed));
       return;
     }
     const dv = r() < 0.5 ? 14 : -14;
-    h.evs = h.evs.map((e) => ({ ...e, vel: clamp(e.vel + dv, 24, 127) }));
+    h.evs = h.evs.map((e) => withFields(copy(e), { vel: clamp(e.vel + dv, 24, 127) }));
   });
   return byTick(out);
 }
@@ -117,12 +142,12 @@ function lift(hits, r, step, added) {
   hits.forEach((h, i) => {
     if (h.t < 4 * BAR) return;
     if (h.t < 6 * BAR && h.t % PPQ === 0 && !h.fixed && r() < 0.55) {
-      h.evs = h.evs.map((e) => ({ ...e, oct: e.oct + 1 }));
+      h.evs = h.evs.map((e) => withFields(copy(e), { oct: e.oct + 1 }));
     }
     if (next[i] - h.t >= 2 * step && r() < 0.45) {
       const t = h.t + step;
       const len = round(0.5 * step);
-      added.push(hit(t, h.evs.map((e) => ({ ...moved(e, t, step), dur: len, vel: Math.max(24, round(0.55 * e.vel)), ghost: true, ant: false })), h.fixed));
+      added.push(hit(t, h.evs.map((e) => withFields(moved(e, t, step), { dur: len, vel: Math.max(24, round(0.55 * e.vel)), ghost: true, ant: false })), h.fixed));
     }
   });
 }
@@ -140,8 +165,8 @@ function ghosts(hits, amount, r, step, added) {
     const t = h.t + step;
     if (next[i] - h.t < 2 * step || t % PPQ === 0 || !(r() < amount * 0.6)) return;
     const len = round(0.5 * step);
-    added.push(hit(t, h.evs.map((e) => ({
-      ...moved(e, t, step), dur: len, vel: 32 + Math.floor(r() * 12), ghost: true, ant: false, resolve: false,
+    added.push(hit(t, h.evs.map((e) => withFields(moved(e, t, step), {
+      dur: len, vel: 32 + Math.floor(r() * 12), ghost: true, ant: false, resolve: false,
     })), h.fixed));
   });
 }
@@ -159,8 +184,8 @@ function echoes(hits, amount, r, step, spb, added) {
     for (let k = 1; h.t + k * d <= limit; k++) {
       const t = h.t + k * d;
       const f = 0.62 ** k;
-      added.push(hit(t, h.evs.map((e) => ({
-        ...moved(e, t, step), dur: Math.max(30, round(Math.min(e.dur, 0.7 * d))), vel: Math.max(24, round(e.vel * f)), ghost: false,
+      added.push(hit(t, h.evs.map((e) => withFields(moved(e, t, step), {
+        dur: Math.max(30, round(Math.min(e.dur, 0.7 * d))), vel: Math.max(24, round(e.vel * f)), ghost: false,
       })), h.fixed));
     }
   }
@@ -195,15 +220,15 @@ function roll(hits, bar, rising, r, step) {
     const t = round(start + (i * PPQ) / n);
     const u = i / (n - 1);
     const vel = rising ? round(58 + 52 * u) : round(110 - 50 * u);
-    const base = (e) => ({ ...moved(e, t, step), off: 0, dur: len, ghost: false, ant: false, resolve: false });
+    const base = (e) => withFields(moved(e, t, step), { off: 0, dur: len, ghost: false, ant: false, resolve: false });
     let evs;
     if (src.fixed) {
       const loud = Math.max(...src.evs.map((e) => e.vel));
-      evs = src.evs.map((e) => ({ ...base(e), vel: clamp(vel + (e.vel - loud), 24, 127) }));
+      evs = src.evs.map((e) => withFields(base(e), { vel: clamp(vel + (e.vel - loud), 24, 127) }));
     } else {
       let top = src.evs[0];
       for (const e of src.evs) if (e.k + 3 * e.oct > top.k + 3 * top.oct) top = e;
-      const e = { ...base(top), vel, pass: 0 };
+      const e = withFields(base(top), { vel, pass: 0 });
       const q = Math.floor((4 * i) / n);
       if (top.tri) e.k = rising ? top.k + q : top.k + 3 - q;
       else if (rising ? i >= n / 2 : i < n / 2) e.oct = top.oct + 1;
@@ -234,8 +259,8 @@ function expand(hits, step) {
     for (let j = 0; j < c; j++) {
       const t = round(h.t + (j * slot) / c);
       for (const e of h.evs) {
-        if (j === 0) out.push({ ...e, dur: len });
-        else out.push({ ...moved(e, t, step), dur: len, vel: Math.max(24, e.vel - (6 + 4 * j)), ant: false });
+        if (j === 0) out.push(withFields(copy(e), { dur: len }));
+        else out.push(withFields(moved(e, t, step), { dur: len, vel: Math.max(24, e.vel - (6 + 4 * j)), ant: false }));
       }
     }
   });
