@@ -215,7 +215,11 @@ TEST (WebViewGui, KeyboardReachesAFieldAndThePageIsDrawn)
     ASSERT_TRUE (field.isArray()) << field.toString();
     const auto x = area.getX() + (int) field[0], y = area.getY() + (int) field[1];
     ASSERT_TRUE (guitest::run ({ "xdotool", "mousemove", juce::String (x), juce::String (y), "click", "1" }));
-    guitest::pump (400);
+    // Keys typed before the XEmbed focus hand-over has finished go to the outer window,
+    // which takes longer on a busy machine: type once the page itself has the focus.
+    ASSERT_TRUE (guitest::pumpUntil (
+        [&] { return rig.evaluate ("document.activeElement.id").toString() == "field"; }, 10000))
+        << rig.evaluate ("[document.hasFocus(), document.activeElement.id]").toString();
     ASSERT_TRUE (guitest::run ({ "xdotool", "type", "--delay", "30", "Tarovin 42" }));
 
     ASSERT_TRUE (guitest::pumpUntil (
