@@ -217,8 +217,8 @@ TEST (WebViewGui, KeyboardReachesAFieldAndThePageIsDrawn)
     ASSERT_TRUE (guitest::run ({ "xdotool", "mousemove", juce::String (x), juce::String (y), "click", "1" }));
     // Keys typed before the XEmbed focus hand-over has finished go to the outer window,
     // which takes longer on a busy machine: type once the page itself has the focus.
-    ASSERT_TRUE (guitest::pumpUntil (
-        [&] { return rig.evaluate ("document.activeElement.id").toString() == "field"; }, 10000))
+    ASSERT_TRUE (
+        guitest::pumpUntil ([&] { return rig.evaluate ("document.activeElement.id").toString() == "field"; }, 10000))
         << rig.evaluate ("[document.hasFocus(), document.activeElement.id]").toString();
     ASSERT_TRUE (guitest::run ({ "xdotool", "type", "--delay", "30", "Tarovin 42" }));
 
