@@ -89,11 +89,7 @@ void TarovinEditor::sendInit()
 {
     seenSyncCount = proc.syncCount.load();
 
-    juce::String uiText;
-    {
-        std::lock_guard<PiRecursiveMutex> lock (proc.stringsLock);
-        uiText = juce::String::fromUTF8 (proc.uiJson.data(), (int) proc.uiJson.size());
-    }
+    const juce::String uiText = proc.pageState();
 
     // Read before the heard text is built: a change the audio thread makes while it is
     // being built then differs from what was seen and goes out with the next tick.

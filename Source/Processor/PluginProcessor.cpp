@@ -33,9 +33,6 @@ TarovinProcessor::TarovinProcessor()
     storeAll (heardGen, 0);
     storeAll (scGroove, 0.0f);
 
-    publishFirstSnapshot();
-
-    noteScratch.resize (arp::maxEventsPerList);
     reserveMidiScratch();
 #if TAROVIN_INSTRUMENT
     synth = std::make_unique<arpsynth::Synth>();
@@ -52,21 +49,12 @@ TarovinProcessor::TarovinProcessor()
 #endif
 }
 
-TarovinProcessor::~TarovinProcessor()
-{
-    // The host has stopped the audio thread by now, so every snapshot may go.
-    for (auto it = retiredList.rbegin(); it != retiredList.rend(); ++it)
-        it->data.reset();
-    retiredList.clear();
-    currentPlayData.store (nullptr);
-    playingPlayData.store (nullptr);
-    ownedPlayData.reset();
-}
+TarovinProcessor::~TarovinProcessor() = default;
 
-void TarovinProcessor::publishFirstSnapshot()
+juce::String TarovinProcessor::pageState() const
 {
-    ownedPlayData = std::make_unique<PlayData>();
-    currentPlayData.exchange (ownedPlayData.get());
+    const std::lock_guard<PiRecursiveMutex> stringsGuard (stringsLock);
+    return juce::String::fromUTF8 (uiJson.data(), (int) uiJson.size());
 }
 
 void TarovinProcessor::reserveMidiScratch()

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ArpCore/ArpTypes.h"
-#include "ArpCore/Key.h"
-#include "ArpCore/VoiceLeading.h"
+#include "ActiveNoteList.h"
 #include "CaptureBuffer.h"
 #include "Common/Edition.h"
+#include "MidiInputState.h"
 #include "MidiWrite.h"
 #include "NoteSet.h"
 #include "PiRecursiveMutex.h"
-#include "PlayData.h"
+#include "PlayDataHandOver.h"
+#include "SlotRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,11 +27,16 @@
 
 /** The arpeggiator's audio processor, in either edition.
 
-    There are no host parameters: every setting is an atomic member written by the
-    message thread (page commands, "sync") or by state restore, and read by the audio
-    thread. Requests (audition, clear chord, stop) are atomics the audio thread takes
-    by exchanging them with 0. Published status is written by the audio thread with
-    atomic stores and read by the editor's timer. */
+    What is public is what the host and the editor use. There are no host parameters:
+    every setting is an atomic member written by the message thread (page commands,
+    "sync") or by state restore, and read by the audio thread. Requests (audition, clear
+    chord, stop) are atomics the audio thread takes by exchanging them with 0. Published
+    status is written by the audio thread with atomic stores and read by the editor's
+    timer.
+
+    The audio side is composed of four parts: the play-data hand-over (snapshots from
+    "sync"), the MIDI input state (keys, pedal, thru, bypass), the slot renderer (which
+    notes a slot plays, cached) and the active note list (emission and release). */
 class TarovinProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
@@ -80,12 +85,16 @@ public:
     juce::String spotFixString() const;
     juce::String heardString() const;
 
-    //==============================================================================
-    // Shared fields. The editor reads and writes these directly; see the class comment.
+    /** The page's own state text from the last "sync" ("ui"), for the page's next "init". */
+    juce::String pageState() const;
 
-    std::atomic<int> syncCount { 0 };
+    //==============================================================================
+    // Shared with the editor, which reads and writes these directly; see the class comment.
+
+    std::atomic<int> syncCount { 0 }; // counts host restores; the editor sends "init" again
     std::atomic<int> auditionOn { 0 };
     std::atomic<int> clearChordRequest { 0 };
+    std::atomic<int> stopRequest { 0 };
 
     // Published play status.
     std::atomic<double> position { -1.0 };
@@ -100,9 +109,10 @@ public:
     std::atomic<int> bpmOk { 0 };
     std::atomic<int> chordNow { 0 };
     std::atomic<uint32_t> voicingWord { 0 };
+    std::array<std::atomic<uint64_t>, 2> uiChord;
+    std::array<std::atomic<uint64_t>, 2> chordNotes; // the block's chord note set ("held")
 
-    std::atomic<int> resetRequest { 0 };
-    std::atomic<int> keyOverride { 0 };
+    // Settings the page and the host state share.
     std::atomic<int> w { 1240 };
     std::atomic<int> h { 800 };
     std::atomic<int> sound { 0 };
@@ -123,134 +133,60 @@ public:
 
     static constexpr int numChordIds = 60;
     static constexpr int numHalfBars = 1024;
-    std::array<std::atomic<int>, numChordIds> scFix;
-    std::array<std::atomic<int>, numHalfBars> spotFix;
+    static constexpr int numGrooveBins = 32;
     std::array<std::atomic<int>, numHalfBars> heard;
-    std::array<std::atomic<int>, numHalfBars> heardGen;
     std::atomic<int> heardChangeCount { 0 };
     std::atomic<int> currentHalf { -1 };
-    std::atomic<int> heardGeneration { 0 };
-    int lastHeardHalf = -1; // audio thread only
-
-    static constexpr int numGrooveBins = 32;
     std::array<std::atomic<float>, numGrooveBins> scGroove;
 
-    // Play-data snapshots. See applySync for the hand-over protocol.
-    std::atomic<PlayData*> currentPlayData { nullptr };
-    std::unique_ptr<PlayData> ownedPlayData;
-    std::vector<Retired> retiredList;
-    std::atomic<PlayData*> playingPlayData { nullptr };
+    /** The chord changes of a playing run, written by the audio thread only; the editor
+        reads them with tryRead. */
+    CaptureBuffer capture;
 
-    // A retired snapshot outlives its replacement by this long, and is never deleted
-    // while playingPlayData holds it.
-    static constexpr double retireGraceSeconds = 2.0;
-    // Seconds on a monotonic clock; empty means JUCE's high-resolution counter. Tests set it.
-    std::function<double()> handOverClock;
-    uint64_t lastPlayDataSerial = 0; // under handOverLock
+    /** What each scratch MIDI buffer reserves; see midiwrite::reservedBytes. */
+    static constexpr int midiScratchBytes = midiwrite::reservedBytes;
 
-    /** Audio thread: makes `wanted` the snapshot the block reads and returns what it may
-        read. Stores it into playingPlayData, then checks that it is still the current
-        one: if it was replaced meanwhile, an audio thread stalled past the grace period
-        could be holding a freed pointer, so it takes the current one instead and
-        checks again. A snapshot that playingPlayData already holds stays protected (a
-        deferred switch keeps playing it) and is returned as it is.
-        No allocation, no lock, no wait beyond a replacement racing each check. */
-    PlayData* publishPlayData (PlayData* wanted) noexcept
-    {
-        if (wanted != nullptr && playingPlayData.load (std::memory_order_relaxed) == wanted)
-        {
-            playingPlayData.exchange (wanted, std::memory_order_seq_cst);
-            return wanted;
-        }
-
-        for (;;)
-        {
-            playingPlayData.exchange (wanted, std::memory_order_seq_cst);
-            auto* current = currentPlayData.load (std::memory_order_seq_cst);
-            if (current == wanted)
-                return wanted;
-            wanted = current;
-        }
-    }
-
-    /** Audio thread: the current snapshot, published and safe to read for the block. */
-    PlayData* acquirePlayData() noexcept { return publishPlayData (currentPlayData.load (std::memory_order_seq_cst)); }
-
-    std::string uiJson, syncJson;
-    PiRecursiveMutex stringsLock;
-    PiRecursiveMutex handOverLock;
-
+private:
+    //==============================================================================
+    // Settings the message thread writes ("sync", state restore), the audio thread reads.
+    std::atomic<int> resetRequest { 0 };
+    std::atomic<int> keyOverride { 0 };
     std::atomic<int> playing { 0 };
     std::atomic<int> pageNotesMode { 0 };
     std::atomic<int> latch { 0 };
     std::atomic<int> thru { 0 };
     std::atomic<int> syncAudition { 1 };
-    std::atomic<int> stopRequest { 0 };
     std::atomic<float> thruLevel { 1.0f };
-    std::array<std::atomic<uint64_t>, 2> uiChord;
-    std::array<std::atomic<uint64_t>, 2> chordNotes; // the block's chord note set ("held")
+
+    // Fixes from the page, and the heard timeline the listener keeps.
+    std::array<std::atomic<int>, numChordIds> scFix;
+    std::array<std::atomic<int>, numHalfBars> spotFix;
+    std::array<std::atomic<int>, numHalfBars> heardGen;
+    std::atomic<int> heardGeneration { 0 };
+    int lastHeardHalf = -1; // audio thread only
+
+    // The page's strings, for the state and the next "init".
+    std::string uiJson, syncJson;
+    mutable PiRecursiveMutex stringsLock;
+    PiRecursiveMutex syncLock; // one "sync" at a time: snapshot and settings stay together
+
+    //==============================================================================
+    // The parts the processor composes.
+    PlayDataHandOver playData;
+    SlotRenderer renderer { keyWord, voicingWord };
+    ActiveNoteList activeNotes;
+    MidiInputState input;
 
     //==============================================================================
     // Audio-thread state.
-
     double sampleRate = 44100.0;
     bool clockRunning = false;
+    juce::MidiBuffer blockMidi, tidyMidi; // both reserved ahead so no block grows them
+    BlockTiming blockTiming;
+    SlotRenderer::Chord blockChord;
+    bool blockPageNotes = false;
 
-    std::vector<arp::Note> noteScratch;
-    int64_t renderCacheKey = -1; // serial of the snapshot the cached notes belong to; -1 = none
-
-    // Both scratch buffers are reserved ahead so no block ever grows them; see
-    // midiwrite::reservedBytes for the worst block they hold.
-    static constexpr int midiScratchBytes = midiwrite::reservedBytes;
-    juce::MidiBuffer blockMidi, tidyMidi;
-
-    //==============================================================================
-    // Slot renderer (audio thread). The cache holds the last realised notes in
-    // noteScratch for one chord, slot and snapshot.
-    int cachedCount = 0;
-    NoteSet cachedNoteSet;
-    int cachedSlot = -1;
-    arp::KeyMemory keyMemory;
-    arp::VoiceState voiceState;
-
-    void renderSlot (const PlayData& snapshot, int slot, double t0, double t1) noexcept;
-    void dropRenderCache() noexcept { renderCacheKey = -1; }
-
-    /** What the block hands to the renderer and to emission besides a call's arguments. */
-    struct BlockContext
-    {
-        NoteSet chord;
-        int32_t chordList[128] = {};
-        int chordCount = 0;
-        int pageNotesMode = 0;
-        int numSamples = 0;
-        double tickOfSample0 = 0.0;
-        double ticksPerSample = 0.0;
-    };
-    BlockContext blockContext;
-
-    //==============================================================================
-    // Active note list: the generated notes sounding now (audio thread).
-    struct ActiveNote
-    {
-        int32_t pitch = 0;
-        int32_t channel = 1; // 1-based channel it was sent on
-        double endTick = 0.0;
-    };
-    static constexpr int maxActiveNotes = 256;
-    std::array<ActiveNote, maxActiveNotes> activeNotes {};
-    int activeCount = 0;
-    uint16_t activeChannels = 0; // bit c - 1 for every channel c a note-on went out or came in on
-    int outputChannel = 1;
-
-    void emitNotes (const arp::Note* notes, int count, double t0, double t1, const PlayData& snapshot) noexcept;
-    void releaseDue (double t1) noexcept;
-    /** A note-off at sample 0 for every active note; the list is emptied. */
-    void silenceActiveNotes() noexcept;
-    int sampleOffsetOf (double tick) const noexcept;
-
-    //==============================================================================
-    // Pattern clock and transport (audio thread).
+    // Pattern clock and transport.
     double clockTick = 0.0;
     double renderedUpTo = -1e300;
     bool ownClock = false;
@@ -259,26 +195,10 @@ public:
     int playingSlot = 0;
     bool voiceResetPending = false;
 
-    //==============================================================================
-    // MIDI input, thru and sustain (audio thread).
-    NoteSet heldKeys, sustainedKeys, latchedChord;
-    bool pedalDown = false;
-    uint16_t pedalChannels = 0;
-    bool stoppedByUser = false;
-    std::array<NoteSet, 16> thruNotes, pedalThruNotes, bypassNotes;
-
-    /** Handles the host's input into blockMidi; returns the sample position of the last
-        note-on or note-off, -1 when there was none. */
-    int handleMidiInput (const juce::MidiBuffer& input) noexcept;
-    void releaseThruPedal (juce::MidiBuffer& buffer, int samplePosition) noexcept;
-    void releaseThru (juce::MidiBuffer& buffer, int samplePosition) noexcept;
-    void pedalOff (juce::MidiBuffer& buffer, int samplePosition) noexcept;
+    /** Renders one slot of the snapshot and starts its notes in [t0, t1). */
+    void playSlot (const PlayData& snapshot, int slot, double t0, double t1) noexcept;
     /** The chord note set of the block, published as "held" and "now". */
     NoteSet blockChordSet (bool hostPlays, bool hasPosition, double hostTick) noexcept;
-
-    //==============================================================================
-    // Chord capture for the editor (written by the audio thread only).
-    CaptureBuffer capture;
 
     struct CaptureInput
     {
@@ -290,7 +210,6 @@ public:
     };
     void writeCapture (const CaptureInput& in) noexcept;
 
-    //==============================================================================
     // End of block: the tidy note stream and, in the instrument, the synthesizer.
     std::array<NoteSet, 16> outputNotes; // notes on in the stream handed on, by channel
     void tidyNotes (juce::MidiBuffer& buffer) noexcept;
@@ -313,26 +232,23 @@ public:
     // The side-chain listener: fixed arrays of about 400 KB, allocated with the processor.
     listen::Listener listener;
     // Where the listener publishes its status and keeps the heard timeline; built once.
+    friend struct listen::SharedFields;
     listen::SharedFields listenerFields = listen::SharedFields::of (*this);
 
     // Written by the message thread and state restore, read by the audio thread.
     std::atomic<int> reportedLatency { 0 };
-#endif
 
-private:
-    void publishFirstSnapshot();
-    double handOverNow() const;
-    void handOver (std::unique_ptr<PlayData> fresh);
-    void sweepRetired();
-    void reserveMidiScratch();
-#if TAROVIN_INSTRUMENT
     void applyLatencyRule();
 #endif
 
+    void reserveMidiScratch();
     static BusesProperties editionBuses();
 
     // The side chain is the only audio input: VST3 hosts must see it as auxiliary.
     bool getPluginHasMainInput() const override { return false; }
+
+    // Tests reach the parts and the audio-thread state through this one probe.
+    friend struct ProcessorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarovinProcessor)
 };

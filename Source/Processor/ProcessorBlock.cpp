@@ -64,22 +64,23 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // ignored until the next key press, host start or audition.
     if (stopRequest.exchange (0) != 0)
     {
-        silenceActiveNotes();
-        releaseThru (blockMidi, 0);
+        activeNotes.silence (blockMidi);
+        input.releaseThru (blockMidi);
+        const auto used = activeNotes.usedChannels();
         for (int c = 0; c < 16; ++c)
-            if ((activeChannels >> c) & 1u)
+            if ((used >> c) & 1u)
                 midiwrite::controller (blockMidi, c, 123, 0, 0);
-        pedalOff (blockMidi, 0);
-        pedalDown = false;
-        heldKeys.clear();
-        sustainedKeys.clear();
-        latchedChord.clear();
-        stoppedByUser = true;
+        input.pedalOff (blockMidi, used);
+        input.stopByUser();
         clockRunning = false;
         capture.end();
     }
 
-    const int lastNotePos = handleMidiInput (midiMessages);
+    const int lastNotePos = input.handleMidiInput (
+        midiMessages,
+        blockMidi,
+        { thru.load (std::memory_order_relaxed) != 0, thruLevel.load (std::memory_order_relaxed) },
+        activeNotes);
 
     HostTransport host;
     host.ticksPerSample = 960.0 / sampleRate;
@@ -118,29 +119,22 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const bool hostStarted = hostPlays && ! hostWasPlaying;
     if (hostWasPlaying && ! hostPlays)
     {
-        sustainedKeys.clear();
-        latchedChord.clear();
         uiChord[0].exchange (0);
         uiChord[1].exchange (0);
         auditionOn.exchange (0);
-        heldKeys.clear();
-        if (pedalDown || pedalChannels != 0)
-            pedalOff (blockMidi, 0);
-        pedalDown = false;
-        releaseThru (blockMidi, 0);
+        input.hostStopped (blockMidi, activeNotes.usedChannels());
         capture.end();
     }
     else if (clearChordRequest.exchange (0) != 0)
     {
-        sustainedKeys.clear();
-        latchedChord.clear();
+        input.clearChord();
         uiChord[0].exchange (0);
         uiChord[1].exchange (0);
     }
 
     if (hostStarted)
     {
-        stoppedByUser = false;
+        input.resume();
         capture.end();
         capture.armed = true;
         resetRequest.exchange (1);
@@ -150,9 +144,8 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (resetRequest.exchange (0) != 0)
     {
-        keyMemory.clear();
+        renderer.resetKey();
         keyWord.exchange (0);
-        dropRenderCache();
     }
 
     if (hostStarted)
@@ -161,7 +154,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     const int audition = auditionOn.load (std::memory_order_relaxed);
     if (audition != 0 && auditionWasOn == 0)
-        stoppedByUser = false;
+        input.resume();
     auditionWasOn = audition;
 
     // The chord, and whether the pattern plays.
@@ -171,7 +164,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const bool page = pageMode == 1;
 
     bool play = hostPlays ? (hasChord || page) : (audition != 0 || (! page && hasChord));
-    if (page && stoppedByUser)
+    if (page && input.userStopped())
         play = false;
     if (hostPlays && host.hasPosition && host.hostTick + numSamples * tps <= 0.0)
         play = false; // pre-roll: the block ends at or before tick 0
@@ -182,7 +175,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (! play)
     {
-        silenceActiveNotes();
+        activeNotes.silence (blockMidi);
         clockRunning = false;
         ownClock = false;
         running.exchange (0);
@@ -199,7 +192,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const bool continues = clockRunning && ! ownClock && std::abs (host.hostTick - clockTick) <= 1.5 * span + 2.0;
         if (! continues)
         {
-            silenceActiveNotes();
+            activeNotes.silence (blockMidi);
             renderedUpTo = notRendered;
         }
         clockTick = host.hostTick;
@@ -207,7 +200,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     }
     else if (! (clockRunning && ownClock))
     {
-        silenceActiveNotes();
+        activeNotes.silence (blockMidi);
         ownClock = true;
         clockTick = 0.0;
         renderedUpTo = notRendered;
@@ -220,24 +213,23 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (voiceResetPending)
     {
         voiceResetPending = false;
-        voiceState.clear();
-        dropRenderCache();
+        renderer.resetVoices();
     }
 
     clockRunning = true;
-    PlayData* snapshot = currentPlayData.load (std::memory_order_seq_cst);
+    PlayData* snapshot = playData.current();
     const int slot = juce::jlimit (0, PlayData::numSlots - 1, playing.load (std::memory_order_relaxed));
     const double t0 = clockTick;
     const double t1 = t0 + span;
 
     // Snapshot and slot switch: while the clock runs with syncAudition on, a change waits
     // for the next bar line inside a block.
-    PlayData* current = playingPlayData.load (std::memory_order_relaxed);
+    PlayData* current = playData.playing();
     double switchTick = -1.0;
 
     if (current == nullptr || ! wasRunning || syncAudition.load (std::memory_order_relaxed) == 0)
     {
-        current = publishPlayData (snapshot);
+        current = playData.publishPlayData (snapshot);
         snapshot = current; // a newer one may have been taken while publishing
         playingSlot = slot;
     }
@@ -246,24 +238,20 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         switchTick = std::ceil (t0 / arp::ticksPerBar - 1e-9) * arp::ticksPerBar;
         if (! (switchTick < t1))
             switchTick = -1.0;
-        current = publishPlayData (current); // still playing it: keep it protected
+        current = playData.publishPlayData (current); // still playing it: keep it protected
     }
     else
     {
-        current = publishPlayData (current);
+        current = playData.publishPlayData (current);
         snapshot = current;
     }
 
     // Rendering.
-    auto& ctx = blockContext;
-    ctx.chord = chord;
-    ctx.chordCount = chord.toList (ctx.chordList);
-    ctx.pageNotesMode = pageMode;
-    ctx.numSamples = numSamples;
-    ctx.tickOfSample0 = t0;
-    ctx.ticksPerSample = tps;
+    blockChord.assign (chord);
+    blockPageNotes = page;
+    blockTiming = { numSamples, t0, tps };
 
-    releaseDue (t1);
+    activeNotes.releaseDue (t1, blockTiming, blockMidi);
 
     double from = renderedUpTo > -1e299 ? renderedUpTo : t0 - lookahead;
     if (! ownClock)
@@ -271,18 +259,18 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (switchTick >= 0.0)
     {
-        renderSlot (*current, playingSlot, from, switchTick);
-        current = publishPlayData (snapshot);
+        playSlot (*current, playingSlot, from, switchTick);
+        current = playData.publishPlayData (snapshot);
         snapshot = current;
         playingSlot = slot;
-        renderSlot (*current, playingSlot, juce::jmax (from, switchTick), t1);
+        playSlot (*current, playingSlot, juce::jmax (from, switchTick), t1);
     }
     else
     {
-        renderSlot (*current, playingSlot, from, t1);
+        playSlot (*current, playingSlot, from, t1);
     }
 
-    releaseDue (t1);
+    activeNotes.releaseDue (t1, blockTiming, blockMidi);
 
     // End of block: advance the clock and publish where it plays.
     clockTick = t1;
@@ -291,9 +279,23 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     slotPlaying.exchange (playingSlot);
     slotPending.exchange (playingSlot != slot || current != snapshot ? slot : -1);
 
-    const double anchor = pageMode == 1 && ! ownClock ? (double) current->anchor : 0.0;
+    const double anchor = ActiveNoteList::cycleAnchor (page, ownClock, current->anchor);
     const double p = t0 - anchor;
     position.exchange (p - std::floor (p / arp::ticksPerIdea) * arp::ticksPerIdea);
 
     finishBlock (buffer, midiMessages, blockMidi);
+}
+
+void TarovinProcessor::playSlot (const PlayData& snapshot, int slot, double t0, double t1) noexcept
+{
+    const auto notes = renderer.renderSlot (
+        snapshot, slot, blockPageNotes, blockChord, (uint32_t) keyOverride.load (std::memory_order_relaxed));
+    activeNotes.emitNotes (notes.data,
+                           notes.count,
+                           t0,
+                           t1,
+                           ActiveNoteList::cycleAnchor (blockPageNotes, ownClock, snapshot.anchor),
+                           input.outputChannel(),
+                           blockTiming,
+                           blockMidi);
 }

@@ -12,38 +12,13 @@ void TarovinProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     juce::ScopedNoDenormals noDenormals;
 
     blockMidi.clear();
-    silenceActiveNotes();
-    releaseThru (blockMidi, 0);
-    if (pedalChannels != 0)
-        pedalOff (blockMidi, 0);
-    pedalDown = false;
-    sustainedKeys.clear();
-    latchedChord.clear();
+    activeNotes.silence (blockMidi);
+    input.bypassStarts (blockMidi, activeNotes.usedChannels());
+    input.trackBypassed (midiMessages);
 
+    // The input passes on untouched, from its raw bytes.
     for (const auto metadata : midiMessages)
-    {
-        bool valid = false;
-        const auto m = midiwrite::decode (metadata.data, metadata.numBytes, valid);
-        auto& passed = bypassNotes[(size_t) m.channel];
-
-        if (valid && m.kind == midiwrite::Decoded::noteOn)
-        {
-            heldKeys.add (m.data1);
-            passed.add (m.data1);
-        }
-        else if (valid && m.kind == midiwrite::Decoded::noteOff)
-        {
-            heldKeys.remove (m.data1);
-            passed.remove (m.data1);
-        }
-        else if (valid && m.kind == midiwrite::Decoded::controller && (m.data1 == 123 || m.data1 == 120))
-        {
-            // Only this channel's notes end at the receiver.
-            passed.clear();
-        }
-
         midiwrite::add (blockMidi, metadata.data, metadata.numBytes, metadata.samplePosition);
-    }
 
     capture.end();
     clockRunning = false;

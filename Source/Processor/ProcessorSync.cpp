@@ -5,7 +5,7 @@
 
 // The "sync" hand-over: the page's data object becomes an immutable snapshot plus a
 // few atomic settings. All parsing, allocation and deletion happens here, on the
-// calling thread; the audio thread only swaps pointers (see publishPlayData).
+// calling thread; the audio thread only swaps pointers (see PlayDataHandOver).
 
 namespace
 {
@@ -146,52 +146,17 @@ juce::String uiText (const juce::var& data)
 }
 } // namespace
 
-//==============================================================================
-double TarovinProcessor::handOverNow() const
-{
-    if (handOverClock)
-        return handOverClock();
-    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
-}
-
-void TarovinProcessor::handOver (std::unique_ptr<PlayData> fresh)
-{
-    fresh->serial = ++lastPlayDataSerial;
-
-    if (ownedPlayData != nullptr)
-        retiredList.push_back ({ std::move (ownedPlayData), handOverNow() });
-
-    ownedPlayData = std::move (fresh);
-    // Sequentially consistent, not just release: publishPlayData's re-check relies on
-    // this store and sweepRetired's load of playingPlayData being totally ordered.
-    currentPlayData.store (ownedPlayData.get(), std::memory_order_seq_cst);
-}
-
-void TarovinProcessor::sweepRetired()
-{
-    const auto now = handOverNow();
-    const auto* inUse = playingPlayData.load (std::memory_order_seq_cst);
-
-    const auto stillNeeded = [now, inUse] (const Retired& r)
-    { return now - r.retiredAt <= retireGraceSeconds || r.data.get() == inUse; };
-
-    // stable_partition keeps the survivors in order; the tail's snapshots die with erase.
-    const auto firstDead = std::stable_partition (retiredList.begin(), retiredList.end(), stillNeeded);
-    retiredList.erase (firstDead, retiredList.end());
-}
-
 void TarovinProcessor::applySync (const juce::var& message)
 {
     // Anything but an object carries no field, so it is the empty message: stored as
     // "{}", a state restores to the very same defaults (null or an array would not).
     const auto data = message.getDynamicObject() != nullptr ? message : juce::var (new juce::DynamicObject());
 
-    const std::lock_guard<PiRecursiveMutex> handOverGuard (handOverLock);
+    const std::lock_guard<PiRecursiveMutex> syncGuard (syncLock);
 
     auto fresh = buildPlayData (data);
     keyOverride.exchange (toInt (property (data, "keyOverride", 0), 0, 4095, 0));
-    handOver (std::move (fresh));
-    sweepRetired();
+    playData.handOver (std::move (fresh));
 
     const auto ui = uiText (data);
     const auto mode = property (data, "mode", "follow").toString();

@@ -1,37 +1,48 @@
-#include "PluginProcessor.h"
+#include "SlotRenderer.h"
 
 #include "ArpCore/Realize.h"
 
 #include <algorithm>
 
-// Slot rendering: which notes a slot plays over a tick range. In "follow" input the
-// slot's events are realised over the chord held now; realising is costly next to a
-// block, so the result stays cached until the chord, the slot or the snapshot changes.
+SlotRenderer::SlotRenderer (std::atomic<int>& keyWordOut, std::atomic<uint32_t>& voicingWordOut)
+    : keyWord (keyWordOut)
+    , voicingWord (voicingWordOut)
+{
+    noteScratch.resize (arp::maxEventsPerList);
+}
 
-void TarovinProcessor::renderSlot (const PlayData& snapshot, int slot, double t0, double t1) noexcept
+void SlotRenderer::resetKey() noexcept
+{
+    keyMemory.clear();
+    dropRenderCache();
+}
+
+void SlotRenderer::resetVoices() noexcept
+{
+    voiceState.clear();
+    dropRenderCache();
+}
+
+SlotRenderer::Notes SlotRenderer::renderSlot (
+    const PlayData& snapshot, int slot, bool pageNotes, const Chord& chord, uint32_t keyOverride) noexcept
 {
     slot = std::clamp (slot, 0, PlayData::numSlots - 1);
     const auto s = (size_t) slot;
 
     // The page's own notes play as they are; the cache and the key stay untouched.
-    if (blockContext.pageNotesMode == 1)
+    if (pageNotes)
     {
         const auto& prog = snapshot.prog[s];
-        emitNotes (prog.data(), (int) prog.size(), t0, t1, snapshot);
-        return;
+        return { prog.data(), (int) prog.size() };
     }
 
     // The cache keys on the snapshot's serial, not its address: a freed snapshot's
     // address can come back for a new one and would replay stale notes.
-    const bool hit =
-        renderCacheKey == (int64_t) snapshot.serial && cachedSlot == slot && cachedNoteSet == blockContext.chord;
+    const bool hit = renderCacheKey == (int64_t) snapshot.serial && cachedSlot == slot && cachedNoteSet == chord.set;
 
     if (! hit)
     {
-        auto formed = arp::formChord (blockContext.chordList,
-                                      blockContext.chordCount,
-                                      keyMemory,
-                                      (uint32_t) keyOverride.load (std::memory_order_relaxed));
+        auto formed = arp::formChord (chord.list, chord.count, keyMemory, keyOverride);
         keyWord.exchange ((int) formed.key);
 
         auto* out = noteScratch.data();
@@ -67,11 +78,11 @@ void TarovinProcessor::renderSlot (const PlayData& snapshot, int slot, double t0
                                    out + count,
                                    capacity - count);
 
-        cachedNoteSet = blockContext.chord;
+        cachedNoteSet = chord.set;
         cachedSlot = slot;
         renderCacheKey = (int64_t) snapshot.serial;
         cachedCount = count;
     }
 
-    emitNotes (noteScratch.data(), cachedCount, t0, t1, snapshot);
+    return cached();
 }

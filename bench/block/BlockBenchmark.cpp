@@ -4,6 +4,7 @@
 // Each figure is printed as the share of the block's own duration at 48 kHz.
 
 #include "Processor/PluginProcessor.h"
+#include "ProcessorProbe.h"
 
 #include "FakePlayHead.h"
 
@@ -60,7 +61,7 @@ struct Rig
         p.prepareToPlay (rate, numSamples);
         audio.setSize (2, numSamples);
         midi.ensureSize ((size_t) TarovinProcessor::midiScratchBytes);
-        p.currentPlayData.store (snapshot.get());
+        ProcessorProbe (p).currentPlayData.store (snapshot.get());
         head.playing = true;
         head.ppqPosition = 0.0;
         holdChord();
@@ -74,8 +75,9 @@ struct Rig
         search and release walks the full list. */
     void fillActiveList()
     {
-        for (int i = 0; p.activeCount < TarovinProcessor::maxActiveNotes - 16; ++i)
-            p.activeNotes[(size_t) p.activeCount++] = { i % 128, 2 + i / 128, 1e12 };
+        auto& list = ProcessorProbe (p).activeNotes;
+        for (int i = 0; list.size() < ActiveNoteList::maxActiveNotes - 16; ++i)
+            ProcessorProbe::pushActive (list, { i % 128, 2 + i / 128, 1e12 });
     }
 
     double tick() const { return *head.ppqPosition * 480.0; }
@@ -135,7 +137,7 @@ void steadyBlocks (benchmark::State& state)
         ++blocks;
     }
     report (state, total, blocks, n);
-    state.counters["active"] = rig.p.activeCount;
+    state.counters["active"] = ProcessorProbe (rig.p).activeNotes.size();
 }
 
 void chordChangeBlock (benchmark::State& state)
@@ -156,7 +158,7 @@ void chordChangeBlock (benchmark::State& state)
                 break;
             rig.run();
         }
-        rig.p.playing.store ((rig.p.playing.load() + 1) % PlayData::numSlots);
+        ProcessorProbe (rig.p).playing.store ((ProcessorProbe (rig.p).playing.load() + 1) % PlayData::numSlots);
         rig.holdChord();
         const int pendingBefore = rig.p.slotPlaying.load();
         const double s = rig.timedBlock();
@@ -166,7 +168,7 @@ void chordChangeBlock (benchmark::State& state)
         ++blocks;
     }
     report (state, total, blocks, n);
-    state.counters["active"] = rig.p.activeCount;
+    state.counters["active"] = ProcessorProbe (rig.p).activeNotes.size();
     state.counters["split_blocks"] = switches;
 }
 } // namespace

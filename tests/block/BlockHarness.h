@@ -4,6 +4,7 @@
 
 #include "AudioThreadGuard.h"
 #include "FakePlayHead.h"
+#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ public:
 
     FakePlayHead head;
     TarovinProcessor p;
+    ProcessorProbe probe { p };
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
     int blockSize;
@@ -152,7 +154,7 @@ public:
     {
         data->serial = nextSerial++;
         snapshots.push_back (std::move (data));
-        p.currentPlayData.store (snapshots.back().get());
+        probe.currentPlayData.store (snapshots.back().get());
         return *snapshots.back();
     }
 
@@ -162,7 +164,7 @@ public:
         for (auto& s : slots)
             d->prog[(size_t) s.first] = s.second;
         d->anchor = anchor;
-        p.pageNotesMode.store (1);
+        probe.pageNotesMode.store (1);
         return publish (std::move (d));
     }
 
@@ -171,7 +173,7 @@ public:
         auto d = std::make_unique<PlayData>();
         d->ev[(size_t) slot] = std::move (ev);
         d->vl[(size_t) slot] = vl;
-        p.pageNotesMode.store (0);
+        probe.pageNotesMode.store (0);
         return publish (std::move (d));
     }
 
@@ -203,7 +205,7 @@ public:
 
 #if TAROVIN_INSTRUMENT
         EXPECT_TRUE (midi.isEmpty()) << "the instrument sends no MIDI";
-        out = messagesOf (p.blockMidi); // the tidy stream the synthesizer played
+        out = messagesOf (probe.blockMidi); // the tidy stream the synthesizer played
 #else
         out = messagesOf (midi);
 #endif

@@ -1,4 +1,5 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 using namespace blocktest;
 
@@ -14,7 +15,7 @@ void add (juce::MidiBuffer& b, int pos, int s, int d1, int d2)
 TEST (TidyNotes, RepeatsGetANoteOffOrphansAreDroppedControllersClearTheirChannel)
 {
     TarovinProcessor p;
-    auto& b = p.blockMidi;
+    auto& b = ProcessorProbe (p).blockMidi;
     b.clear();
     add (b, 0, 0x90, 60, 100);
     add (b, 5, 0x90, 60, 90);  // repeated: a note-off first
@@ -24,7 +25,7 @@ TEST (TidyNotes, RepeatsGetANoteOffOrphansAreDroppedControllersClearTheirChannel
     add (b, 9, 0xb4, 123, 0);  // all notes off on channel 5 only
     add (b, 10, 0x84, 62, 0);  // already ended by the controller: dropped
 
-    const auto counts = countAudioThreadWork ([&] { p.tidyNotes (b); });
+    const auto counts = countAudioThreadWork ([&] { ProcessorProbe (p).tidyNotes (b); });
     if (AudioThreadGuard::allocationCountingAvailable())
         EXPECT_EQ (counts.allocations, 0u);
 
@@ -34,9 +35,9 @@ TEST (TidyNotes, RepeatsGetANoteOffOrphansAreDroppedControllersClearTheirChannel
     EXPECT_TRUE (out[2].isNoteOn() && out[2].d1 == 60 && out[2].pos == 5);
     EXPECT_TRUE (out[3].isNoteOn() && out[3].channel() == 5);
     EXPECT_TRUE (out[5].isController (123));
-    EXPECT_TRUE (p.outputNotes[4].empty());
-    EXPECT_TRUE (p.outputNotes[1].has (63));
-    EXPECT_TRUE (p.outputNotes[0].has (60));
+    EXPECT_TRUE (ProcessorProbe (p).outputNotes[4].empty());
+    EXPECT_TRUE (ProcessorProbe (p).outputNotes[1].has (63));
+    EXPECT_TRUE (ProcessorProbe (p).outputNotes[0].has (60));
 }
 
 #if TAROVIN_INSTRUMENT
@@ -59,7 +60,7 @@ TEST (FinishBlock, NotesSoundFromTheirSampleAndTheHostGetsNoMidi)
             peak = std::max (peak, std::abs (s[i]));
         EXPECT_GT (peak, 0.0f);
     }
-    EXPECT_EQ (h.p.synth->getNumActiveVoices(), 1);
+    EXPECT_EQ (h.probe.synth->getNumActiveVoices(), 1);
 }
 
 TEST (FinishBlock, AMonoOutputIsTheAverageOfBothChannels)
@@ -89,9 +90,9 @@ TEST (FinishBlock, ABypassedBlockIsSilentAtOnce)
     h.publishProg ({ { 0, { note (0, 50000, 60) } } });
     h.head.playing = true;
     h.block();
-    ASSERT_EQ (h.p.synth->getNumActiveVoices(), 1);
+    ASSERT_EQ (h.probe.synth->getNumActiveVoices(), 1);
     h.block ({}, true);
-    EXPECT_EQ (h.p.synth->getNumActiveVoices(), 0);
+    EXPECT_EQ (h.probe.synth->getNumActiveVoices(), 0);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (h.audio.getSample (ch, i), 0.0f);

@@ -1,4 +1,5 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 #include "ArpCore/Realize.h"
 
@@ -20,18 +21,18 @@ std::vector<arp::Ev> arpeggio (bool fixed = false)
 std::vector<int> cachedPitches (const TarovinProcessor& p)
 {
     std::vector<int> out;
-    for (int i = 0; i < p.cachedCount; ++i)
-        out.push_back (p.noteScratch[(size_t) i].pitch);
+    for (int i = 0; i < ProcessorProbe (p).cachedCount; ++i)
+        out.push_back (ProcessorProbe (p).noteScratch[(size_t) i].pitch);
     return out;
 }
 
 std::vector<int> renderOnce (std::unique_ptr<PlayData> data, std::initializer_list<int> chord)
 {
     Host h;
-    h.p.pageNotesMode.store (0);
+    h.probe.pageNotesMode.store (0);
     h.publish (std::move (data));
     for (int n : chord)
-        h.p.heldKeys.add (n);
+        h.probe.heldKeys.add (n);
     h.block();
     return cachedPitches (h.p);
 }
@@ -152,7 +153,7 @@ TEST (RenderCache, PageNotesLeaveTheKeyAndVoicingWordsAlone)
     EXPECT_NE (voicing, 0u);
 
     h.publishProg ({ { 0, { note (0, 100, 70) } } });
-    h.p.syncAudition.store (0);
+    h.probe.syncAudition.store (0);
     h.p.auditionOn.store (1); // the page's notes play on the own clock only while auditioning
     h.block ({ noteOffIn (0, 1, 57), noteOnIn (0, 1, 62, 100) });
     h.block();
@@ -165,11 +166,11 @@ TEST (RenderCache, AnEmptyChordPlaysNothingButPublishesTheOverride)
 {
     Host h;
     h.publishEvents (0, arpeggio());
-    h.p.keyOverride.store (0xab5); // C major
+    h.probe.keyOverride.store (0xab5); // C major
     h.p.auditionOn.store (1);
     const auto out = h.block();
     EXPECT_TRUE (out.empty());
     EXPECT_EQ (h.p.running.load(), 1);
     EXPECT_EQ (h.p.keyWord.load(), 0xab5);
-    EXPECT_EQ (h.p.cachedCount, 0);
+    EXPECT_EQ (h.probe.cachedCount, 0);
 }

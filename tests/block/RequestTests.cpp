@@ -1,4 +1,5 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 using namespace blocktest;
 
@@ -21,7 +22,7 @@ TEST (Requests, StopSilencesEveryUsedChannelOnceAndHoldsThePageNotesBack)
     h.head.playing = true;
     h.block ({ noteOnIn (0, 3, 40, 90) }); // generated notes follow to channel 3
     h.runUntil (300.0);
-    ASSERT_EQ (h.p.activeCount, 2);
+    ASSERT_EQ (h.probe.activeNotes.size(), 2);
 
     h.p.stopRequest.store (1);
     const auto out = h.block();
@@ -32,7 +33,7 @@ TEST (Requests, StopSilencesEveryUsedChannelOnceAndHoldsThePageNotesBack)
     EXPECT_EQ (countControllers (out, 123, 3), 1);
     EXPECT_EQ (countControllers (out, 123), 1);
     EXPECT_EQ (countControllers (out, 64, 3), 1); // pedalOff on the output channel
-    EXPECT_TRUE (h.p.stoppedByUser);
+    EXPECT_TRUE (h.probe.input.userStopped());
     EXPECT_EQ (h.p.running.load(), 0);
     EXPECT_DOUBLE_EQ (h.p.position.load(), -1.0);
 
@@ -42,7 +43,7 @@ TEST (Requests, StopSilencesEveryUsedChannelOnceAndHoldsThePageNotesBack)
 
     // A key press ends the hold.
     h.block ({ noteOnIn (10, 3, 41, 90) });
-    EXPECT_FALSE (h.p.stoppedByUser);
+    EXPECT_FALSE (h.probe.input.userStopped());
     h.block();
     EXPECT_EQ (h.p.running.load(), 1);
 }
@@ -58,7 +59,7 @@ TEST (Requests, StopReachesTheChannelANoteWasReallySentOn)
     {
         Host h;
         h.publishProg ({ { 0, { note (0, 10000, 60) } } });
-        h.p.outputChannel = c.outputChannel;
+        h.probe.outputChannel = c.outputChannel;
         h.head.playing = true;
         const auto first = noteOns (h.block());
         ASSERT_EQ (first.size(), 1u);
@@ -75,7 +76,7 @@ TEST (Requests, ClearChordAndResetAreTakenOnce)
 {
     Host h;
     h.publishEvents (0, { event (0, 0), event (480, 1), event (960, 2) });
-    h.p.latch.store (1);
+    h.probe.latch.store (1);
     h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
     h.block ({ noteOffIn (0, 1, 60), noteOffIn (0, 1, 64), noteOffIn (0, 1, 67) });
     EXPECT_TRUE (heldOf (h.p) == notes ({ 60, 64, 67 })); // latched
@@ -89,18 +90,18 @@ TEST (Requests, ClearChordAndResetAreTakenOnce)
     EXPECT_EQ (h.p.running.load(), 0);
 
     EXPECT_NE (h.p.keyWord.load(), 0);
-    h.p.resetRequest.store (1);
+    h.probe.resetRequest.store (1);
     h.block();
-    EXPECT_EQ (h.p.resetRequest.load(), 0);
+    EXPECT_EQ (h.probe.resetRequest.load(), 0);
     EXPECT_EQ (h.p.keyWord.load(), 0);
-    EXPECT_EQ (h.p.keyMemory.count, 0);
-    EXPECT_EQ (h.p.renderCacheKey, -1);
+    EXPECT_EQ (ProcessorProbe::keyMemoryCountOf (h.probe.renderer), 0);
+    EXPECT_EQ (h.probe.renderCacheKey, -1);
 }
 
 TEST (Requests, WorstCaseStopFitsTheReservedBuffers)
 {
     Host h;
-    h.p.thru.store (1);
+    h.probe.thru.store (1);
 
     // Every note of every channel echoed and sounding: 2048 echoes. The last channel
     // played is 16, so the generated notes start there.
@@ -126,16 +127,16 @@ TEST (Requests, WorstCaseStopFitsTheReservedBuffers)
     h.publishProg ({ { 0, many } });
     h.head.playing = true;
     h.block();
-    EXPECT_EQ (h.p.activeCount, 128);
+    EXPECT_EQ (h.probe.activeNotes.size(), 128);
     h.block ({ noteOnIn (0, 1, 0, 100) });
     h.runUntil (120.0);
-    ASSERT_EQ (h.p.activeCount, TarovinProcessor::maxActiveNotes);
+    ASSERT_EQ (h.probe.activeNotes.size(), ActiveNoteList::maxActiveNotes);
 
     h.p.stopRequest.store (1);
     const auto out = h.block();
     EXPECT_GE (noteOffs (out).size(), 2048u);
     // Everything the receiver had on has received its note-off.
-    for (const auto& on : h.p.outputNotes)
+    for (const auto& on : h.probe.outputNotes)
         EXPECT_TRUE (on.empty());
     EXPECT_EQ (countControllers (out, 123), 16);
 }

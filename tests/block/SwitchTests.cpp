@@ -1,4 +1,5 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 using namespace blocktest;
 
@@ -27,7 +28,7 @@ struct SwitchHost : Host
     void changeSlotAt (double tick)
     {
         runUntil (tick);
-        p.playing.store (1);
+        ProcessorProbe (p).playing.store (1);
     }
 };
 
@@ -82,7 +83,7 @@ TEST (BarLineSwitch, WaitsForTheBarLineAndSplitsTheBlockThere)
 TEST (BarLineSwitch, SyncAuditionOffSwitchesAtTheNextBlock)
 {
     SwitchHost h;
-    h.p.syncAudition.store (0);
+    h.probe.syncAudition.store (0);
     h.changeSlotAt (1000.0);
 
     const auto heard = h.runUntil (1900.0);
@@ -101,7 +102,7 @@ TEST (BarLineSwitch, ABlockStartingOnTheBarLineSwitchesAtItsStart)
     h.block();
     h.seekTick (3840.0); // exactly on the bar line, within the jump tolerance
 
-    h.p.playing.store (1);
+    h.probe.playing.store (1);
     const auto ons = noteOns (h.block());
     ASSERT_EQ (ons.size(), 1u); // the old slot renders nothing
     EXPECT_EQ (ons[0].d1, 72);
@@ -118,12 +119,12 @@ TEST (BarLineSwitch, ANewSnapshotWaitsLikeASlotChange)
     h.block();
     EXPECT_EQ (h.p.slotPending.load(), 0); // the same slot of a newer snapshot
     // The older snapshot stays protected while it still plays.
-    EXPECT_EQ (h.p.playingPlayData.load(), h.snapshots[0].get());
+    EXPECT_EQ (h.probe.playingPlayData.load(), h.snapshots[0].get());
 
     const auto heard = h.runUntil (2200.0);
     EXPECT_EQ (lastTickOf (heard, 60), 1680);
     EXPECT_EQ (firstTickOf (heard, 48), 1920);
-    EXPECT_EQ (h.p.playingPlayData.load(), h.snapshots[1].get());
+    EXPECT_EQ (h.probe.playingPlayData.load(), h.snapshots[1].get());
     EXPECT_EQ (h.p.slotPending.load(), -1);
 }
 

@@ -1,4 +1,5 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 using namespace blocktest;
 
@@ -38,7 +39,7 @@ TEST (SyncToBlock, AHeldChordPlaysThePagesEventsInTime)
         EXPECT_NEAR (ons[i].tick, 480.0 * (double) (i + 1), tps) << i;
         EXPECT_EQ (ons[i].msg.d2, 91 + (int) i);
     }
-    EXPECT_EQ (h.p.playingPlayData.load(), h.p.currentPlayData.load());
+    EXPECT_EQ (h.probe.playingPlayData.load(), h.probe.currentPlayData.load());
 }
 
 TEST (SyncToBlock, EverySyncIsANewSnapshotForTheCache)
@@ -46,12 +47,12 @@ TEST (SyncToBlock, EverySyncIsANewSnapshotForTheCache)
     Host h;
     h.p.applySync (syncOf (fourSteps));
     h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
-    const auto firstKey = h.p.renderCacheKey;
+    const auto firstKey = h.probe.renderCacheKey;
     ASSERT_GE (firstKey, 0);
 
     h.p.applySync (syncOf (fourSteps));
-    h.p.syncAudition.store (0);
+    h.probe.syncAudition.store (0);
     h.block();
-    EXPECT_NE (h.p.renderCacheKey, firstKey);
-    EXPECT_EQ (h.p.renderCacheKey, (int64_t) h.p.currentPlayData.load()->serial);
+    EXPECT_NE (h.probe.renderCacheKey, firstKey);
+    EXPECT_EQ (h.probe.renderCacheKey, (int64_t) h.probe.currentPlayData.load()->serial);
 }

@@ -1,4 +1,5 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 #include <cmath>
 
@@ -29,7 +30,7 @@ TEST (Transport, ClockFollowsTheHostWithinTheJumpTolerance)
     auto first = h.block();
     ASSERT_EQ (noteOns (first).size(), 1u);
     EXPECT_EQ (first[0].pos, 0);
-    EXPECT_NEAR (h.p.clockTick, span, 1e-9);
+    EXPECT_NEAR (h.probe.clockTick, span, 1e-9);
     EXPECT_EQ (h.p.running.load(), 1);
 
     // Followed every block.
@@ -47,7 +48,7 @@ TEST (Transport, ClockFollowsTheHostWithinTheJumpTolerance)
         const double at = *h.head.ppqPosition * 480.0 + c.jump;
         h.seekTick (at);
         const auto out = h.block();
-        EXPECT_NEAR (h.p.clockTick, at + span, 1e-6) << c.jump;
+        EXPECT_NEAR (h.probe.clockTick, at + span, 1e-6) << c.jump;
         if (c.restarts)
         {
             ASSERT_EQ (out.size(), 1u) << c.jump;
@@ -85,9 +86,9 @@ TEST (Transport, TempoIsClampedAndMissingTempoIs120)
         h.block();
         EXPECT_DOUBLE_EQ (h.p.hostBpm.load(), c.used);
         EXPECT_EQ (h.p.bpmOk.load(), c.bpmOk);
-        EXPECT_NEAR (h.p.clockTick - t0, 512 * c.used * 8.0 / 44100.0, 1e-9);
+        EXPECT_NEAR (h.probe.clockTick - t0, 512 * c.used * 8.0 / 44100.0, 1e-9);
         // The fake host moves at its own tempo; put it where our clock expects it.
-        h.seekTick (h.p.clockTick);
+        h.seekTick (h.probe.clockTick);
     }
 }
 
@@ -100,10 +101,10 @@ TEST (Transport, NoPositionInformationPlaysTheOwnClockAt120)
 
     const auto out = h.block();
     ASSERT_FALSE (noteOns (out).empty());
-    EXPECT_TRUE (h.p.ownClock);
+    EXPECT_TRUE (h.probe.ownClock);
     EXPECT_DOUBLE_EQ (h.p.hostBpm.load(), 120.0);
     EXPECT_EQ (h.p.hostPlaying.load(), 0);
-    EXPECT_NEAR (h.p.clockTick, span, 1e-9);
+    EXPECT_NEAR (h.probe.clockTick, span, 1e-9);
 }
 
 TEST (Transport, PreRollPlaysNothingAndACrossingBlockRendersFromTickZero)
@@ -172,7 +173,7 @@ TEST (Transport, OwnClockStartsAtZeroWithSixtyMillisecondsOfLookahead)
     EXPECT_EQ (out[1].pos, 0);
     EXPECT_EQ (out[2].d1, 63);
     EXPECT_EQ (out[2].pos, offsetOf (5.0, 0.0));
-    EXPECT_TRUE (h.p.ownClock);
+    EXPECT_TRUE (h.probe.ownClock);
     EXPECT_DOUBLE_EQ (h.p.position.load(), 0.0);
 
     // The own clock advances by the block; nothing is rendered twice.
@@ -182,7 +183,7 @@ TEST (Transport, OwnClockStartsAtZeroWithSixtyMillisecondsOfLookahead)
     h.p.auditionOn.store (0);
     const auto stop = h.block();
     EXPECT_EQ (noteOffs (stop).size(), 3u); // everything still sounding ends at sample 0
-    EXPECT_EQ (h.p.activeCount, 0);
+    EXPECT_EQ (h.probe.activeNotes.size(), 0);
     EXPECT_DOUBLE_EQ (h.p.position.load(), -1.0);
     EXPECT_EQ (h.p.running.load(), 0);
 }
@@ -193,7 +194,7 @@ TEST (Transport, LatencyShiftWhileListening)
     Host h (48000.0, 512);
     h.p.setListen (1);
     h.p.prepareToPlay (48000.0, 512);
-    ASSERT_EQ (h.p.reportedLatency.load(), 48000);
+    ASSERT_EQ (h.probe.reportedLatency.load(), 48000);
     const double shift = 960.0; // one second at 120 bpm
 #else
     Host h (48000.0, 512);

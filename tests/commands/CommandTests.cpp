@@ -1,4 +1,5 @@
 #include "CommandRig.h"
+#include "ProcessorProbe.h"
 
 #include <thread>
 
@@ -289,7 +290,7 @@ TEST (Commands, SyncHandsTheDataOverAndInitReturnsThePageState)
 {
     CommandRig rig;
     rig.command (R"({"type":"sync","data":{"ui":"{\"v\":7}","playing":3}})");
-    EXPECT_EQ (rig.proc.playing.load(), 3);
+    EXPECT_EQ (ProcessorProbe (rig.proc).playing.load(), 3);
 
     rig.command (R"({"type":"ready"})");
     ASSERT_EQ (rig.sent ("init").size(), 1u);
@@ -297,7 +298,7 @@ TEST (Commands, SyncHandsTheDataOverAndInitReturnsThePageState)
 
     // Without "data" the empty message applies: the defaults come back.
     rig.command (R"({"type":"sync"})");
-    EXPECT_EQ (rig.proc.playing.load(), 0);
+    EXPECT_EQ (ProcessorProbe (rig.proc).playing.load(), 0);
 }
 
 TEST (Commands, HeardClearEmptiesTheTimelineForTheNextMessage)

@@ -1,4 +1,5 @@
 #include "CommandRig.h"
+#include "ProcessorProbe.h"
 
 TEST (Status, InitCarriesEveryKeyInOrderForThisEdition)
 {
@@ -55,11 +56,11 @@ TEST (Status, InitCarriesEveryKeyInOrderForThisEdition)
 TEST (Status, InitReportsTheHeardTimelineWithEarlierPlaysMarked)
 {
     CommandRig rig;
-    rig.proc.heardGeneration.store (4);
+    ProcessorProbe (rig.proc).heardGeneration.store (4);
     rig.proc.heard[0].store (9);
-    rig.proc.heardGen[0].store (4);
+    ProcessorProbe (rig.proc).heardGen[0].store (4);
     rig.proc.heard[2].store (14);
-    rig.proc.heardGen[2].store (3);
+    ProcessorProbe (rig.proc).heardGen[2].store (3);
     rig.command (R"({"type":"ready"})");
     EXPECT_EQ (rig.sent ("init").at (0)["heard"].toString(), "9,,~14");
 

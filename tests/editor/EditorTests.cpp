@@ -1,4 +1,5 @@
 #include "FakePageView.h"
+#include "ProcessorProbe.h"
 #include "Editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +116,8 @@ TEST (Editor, ReadyIsAnsweredWithInitThenTicksFollow)
     rig.proc.sound.store (3);
     rig.proc.volume.store (1.25f);
     {
-        std::lock_guard<PiRecursiveMutex> lock (rig.proc.stringsLock);
-        rig.proc.uiJson = "{\"v\":1,\"name\":\"Café \\\"x\\\"\"}";
+        std::lock_guard<PiRecursiveMutex> lock (ProcessorProbe (rig.proc).stringsLock);
+        ProcessorProbe (rig.proc).uiJson = "{\"v\":1,\"name\":\"Café \\\"x\\\"\"}";
     }
 
     rig.page->deliver ("fromUi", typed ("ready"));

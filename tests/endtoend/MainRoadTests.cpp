@@ -2,6 +2,7 @@
 // real web view, the real page and the real processor of the instrument.
 
 #include "EditorWindowRig.h"
+#include "ProcessorProbe.h"
 #include "FakePlayHead.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ float playBlocks (TarovinProcessor& proc, FakePlayHead& head, int blocks, std::i
 
 juce::var syncSlots (TarovinProcessor& proc)
 {
-    const std::lock_guard<PiRecursiveMutex> lock (proc.stringsLock);
-    return juce::JSON::parse (juce::String (proc.syncJson)).getProperty ("slots", {});
+    const std::lock_guard<PiRecursiveMutex> lock (ProcessorProbe (proc).stringsLock);
+    return juce::JSON::parse (juce::String (ProcessorProbe (proc).syncJson)).getProperty ("slots", {});
 }
 } // namespace
 
@@ -56,7 +57,7 @@ TEST (MainRoad, PageSyncReachesTheProcessorAndAHeldChordPlays)
     for (const auto& slot : *slots.getArray())
         rows += slot.getProperty ("ev", {}).size() + slot.getProperty ("prog", {}).size();
     EXPECT_GT (rows, 0) << "the cards carried no events";
-    const auto* snapshot = rig.proc.currentPlayData.load();
+    const auto* snapshot = ProcessorProbe (rig.proc).currentPlayData.load();
     ASSERT_NE (snapshot, nullptr);
     EXPECT_GT (snapshot->serial, 0u) << "the page's sync was not published as a snapshot";
 

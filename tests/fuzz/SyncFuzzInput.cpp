@@ -1,4 +1,5 @@
 #include "SyncFuzzInput.h"
+#include "ProcessorProbe.h"
 
 #include "Common/StateJson.h"
 
@@ -64,7 +65,7 @@ std::string checkRoundTrip (TarovinProcessor& p)
 
 std::string afterInput (FuzzProcessor& f)
 {
-    auto* playing = f.p.acquirePlayData();
+    auto* playing = ProcessorProbe (f.p).playData.acquirePlayData();
     volatile int64_t sink = touch (*playing);
     (void) sink;
 
@@ -76,12 +77,12 @@ std::string afterInput (FuzzProcessor& f)
 
 FuzzProcessor::FuzzProcessor()
 {
-    p.handOverClock = [this] { return now += 3.0; };
+    ProcessorProbe (p).playData.handOverClock = [this] { return now += 3.0; };
 }
 
 std::string checkInvariants (const TarovinProcessor& p)
 {
-    const auto& d = *p.currentPlayData.load();
+    const auto& d = *ProcessorProbe (p).currentPlayData.load();
     for (size_t s = 0; s < PlayData::numSlots; ++s)
     {
         if (auto broken = checkEvents (d.ev[s], "ev"); ! broken.empty())
@@ -99,10 +100,10 @@ std::string checkInvariants (const TarovinProcessor& p)
     }
     if (d.anchor < 0)
         return "anchor below 0";
-    if (! within (p.keyOverride.load(), 0, 4095) || ! within (p.playing.load(), 0, 7)
-        || ! within (p.pageNotesMode.load(), 0, 1) || ! within (p.latch.load(), 0, 1))
+    if (! within (ProcessorProbe (p).keyOverride.load(), 0, 4095) || ! within (ProcessorProbe (p).playing.load(), 0, 7)
+        || ! within (ProcessorProbe (p).pageNotesMode.load(), 0, 1) || ! within (ProcessorProbe (p).latch.load(), 0, 1))
         return "setting out of range";
-    const auto level = p.thruLevel.load();
+    const auto level = ProcessorProbe (p).thruLevel.load();
     if (! (level >= 0.05f && level <= 1.0f))
         return "thruLevel out of range";
     if (! within (p.w.load(), 900, 2400) || ! within (p.h.load(), 620, 1600) || ! within (p.sound.load(), 0, 4))
@@ -110,10 +111,10 @@ std::string checkInvariants (const TarovinProcessor& p)
     const auto volume = p.volume.load();
     if (! (volume >= 0.0f && volume <= 1.5f))
         return "volume out of range";
-    for (const auto& fix : p.scFix)
+    for (const auto& fix : ProcessorProbe (p).scFix)
         if (! within (fix.load(), -1, 59))
             return "scFix out of range";
-    for (const auto& fix : p.spotFix)
+    for (const auto& fix : ProcessorProbe (p).spotFix)
         if (! within (fix.load(), -1, 60))
             return "spotFix out of range";
     return {};

@@ -1,14 +1,15 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 using namespace blocktest;
 
 TEST (Bypass, EndsEverythingStartedAndKeepsTheHeldChord)
 {
     Host h;
-    h.p.thru.store (1);
+    h.probe.thru.store (1);
     h.publishEvents (0, { event (0, 0, 5000), event (5, 2, 5000) });
     h.block ({ ccIn (0, 1, 64, 127), noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
-    ASSERT_GT (h.p.activeCount, 0);
+    ASSERT_GT (h.probe.activeNotes.size(), 0);
 
     const auto out = h.block ({ noteOnIn (3, 1, 74, 90) }, true);
     int offsAtZero = 0, sustainOffs = 0;
@@ -22,24 +23,24 @@ TEST (Bypass, EndsEverythingStartedAndKeepsTheHeldChord)
 #if TAROVIN_INSTRUMENT
     // The instrument's bypassed block is silent and hands nothing on.
     juce::ignoreUnused (offsAtZero, sustainOffs);
-    EXPECT_EQ (h.p.synth->getNumActiveVoices(), 0);
+    EXPECT_EQ (h.probe.synth->getNumActiveVoices(), 0);
 #else
     // Every generated note and echo has its note-off; only the note passed on is on.
     EXPECT_GE (offsAtZero, 3);
     for (int c = 0; c < 16; ++c)
         for (int n = 0; n < 128; ++n)
-            EXPECT_EQ (h.p.outputNotes[(size_t) c].has (n), c == 0 && n == 74) << c << " " << n;
+            EXPECT_EQ (h.probe.outputNotes[(size_t) c].has (n), c == 0 && n == 74) << c << " " << n;
     EXPECT_EQ (sustainOffs, 1);
     ASSERT_FALSE (out.empty());
     EXPECT_TRUE (out.back().isNoteOn() && out.back().d1 == 74 && out.back().d2 == 90); // passed on, not echoed
 #endif
-    EXPECT_EQ (h.p.activeCount, 0);
+    EXPECT_EQ (h.probe.activeNotes.size(), 0);
     EXPECT_EQ (h.p.running.load(), 0);
     EXPECT_DOUBLE_EQ (h.p.position.load(), -1.0);
 
     // After the bypass the chord is still held, and the note passed on keeps its note-off.
     const auto after = h.block ({ noteOffIn (7, 1, 74) });
-    EXPECT_TRUE (h.p.heldKeys.has (60) && h.p.heldKeys.has (64) && h.p.heldKeys.has (67));
+    EXPECT_TRUE (h.probe.heldKeys.has (60) && h.probe.heldKeys.has (64) && h.probe.heldKeys.has (67));
     EXPECT_TRUE (heldOf (h.p) == notes ({ 60, 64, 67 }));
     bool passedOff = false;
     for (const auto& m : after)
@@ -56,12 +57,12 @@ TEST (Bypass, AllNotesOffDuringBypassForgetsOnlyItsChannel)
 {
     Host h;
     h.block ({ noteOnIn (0, 1, 60, 90), noteOnIn (0, 2, 62, 90), ccIn (4, 1, 123, 0) }, true);
-    EXPECT_FALSE (h.p.bypassNotes[0].has (60));
-    EXPECT_TRUE (h.p.bypassNotes[1].has (62));
+    EXPECT_FALSE (h.probe.bypassNotes[0].has (60));
+    EXPECT_TRUE (h.probe.bypassNotes[1].has (62));
     h.block ({ noteOffIn (1, 2, 62) });
 #if ! TAROVIN_INSTRUMENT
     ASSERT_EQ (h.out.size(), 1u);
     EXPECT_TRUE (h.out[0].isNoteOff() && h.out[0].channel() == 2);
 #endif
-    EXPECT_FALSE (h.p.bypassNotes[1].has (62));
+    EXPECT_FALSE (h.probe.bypassNotes[1].has (62));
 }

@@ -1,4 +1,5 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 using namespace blocktest;
 
@@ -81,7 +82,7 @@ TEST (Capture, ReleasingAllKeysRecordsAgainUnlessLatched)
     for (const bool latched : { false, true })
     {
         Host h;
-        h.p.latch.store (latched ? 1 : 0);
+        h.probe.latch.store (latched ? 1 : 0);
         h.head.playing = true;
         h.block();
         h.block ({ noteOnIn (0, 1, 60, 100) });
@@ -128,7 +129,7 @@ TEST (Capture, PageNotesAndBypassEndTheCapture)
             h.block ({}, true);
         else
         {
-            h.p.pageNotesMode.store (1);
+            h.probe.pageNotesMode.store (1);
             h.block();
         }
         EXPECT_FALSE (h.p.capture.active);

@@ -1,4 +1,5 @@
 #include "BlockHarness.h"
+#include "ProcessorProbe.h"
 
 #include <string>
 
@@ -118,8 +119,8 @@ TEST (MidiInputTable, InputToOutput)
     for (const auto& c : cases())
     {
         Host h;
-        h.p.thru.store (c.thru ? 1 : 0);
-        h.p.thruLevel.store (c.level);
+        h.probe.thru.store (c.thru ? 1 : 0);
+        h.probe.thruLevel.store (c.level);
         int index = 0;
         for (const auto& step : c.steps)
         {
@@ -138,7 +139,7 @@ TEST (MidiInputTable, InputToOutput)
                 EXPECT_EQ (counts.allocations, 0u) << c.what;
             EXPECT_EQ (counts.locks, 0u) << c.what;
 #if TAROVIN_INSTRUMENT
-            const auto out = messagesOf (h.p.blockMidi);
+            const auto out = messagesOf (h.probe.blockMidi);
             EXPECT_TRUE (h.midi.isEmpty());
 #else
             const auto out = messagesOf (h.midi);
@@ -165,9 +166,9 @@ TEST (MidiInput, GeneratedNotesFollowTheLastNoteOnsChannel)
     Host h;
     h.publishEvents (0, { event (0, 0, 100), event (240, 1, 100), event (480, 2, 100), event (720, 0, 100) });
     h.block ({ noteOnIn (0, 5, 60, 100), noteOnIn (0, 5, 64, 100), noteOnIn (0, 5, 67, 100) });
-    EXPECT_EQ (h.p.outputChannel, 5);
+    EXPECT_EQ (h.probe.outputChannel, 5);
     h.block ({ raw (0, { 0x96, 70, 0 }) }); // velocity 0 is a note-off: no channel change
-    EXPECT_EQ (h.p.outputChannel, 5);
+    EXPECT_EQ (h.probe.outputChannel, 5);
 
     int generated = 0;
     for (int b = 0; b < 80; ++b)
@@ -178,13 +179,13 @@ TEST (MidiInput, GeneratedNotesFollowTheLastNoteOnsChannel)
                 ++generated;
             }
     EXPECT_GT (generated, 0);
-    EXPECT_EQ (h.p.activeChannels & (1u << 4), 1u << 4);
+    EXPECT_EQ (h.probe.activeNotes.usedChannels() & (1u << 4), 1u << 4);
 }
 
 TEST (MidiInput, LatchKeepsTheChordUntilReplacedOrCleared)
 {
     Host h;
-    h.p.latch.store (1);
+    h.probe.latch.store (1);
     h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100) });
     h.block ({ noteOffIn (0, 1, 60), noteOffIn (0, 1, 64) });
     EXPECT_TRUE (heldOf (h.p) == notes ({ 60, 64 }));
@@ -204,7 +205,7 @@ TEST (MidiInput, HeldKeysWithTheHostStoppedPlayTheOwnClockUntilReleased)
     h.publishEvents (0, { event (0, 0, 3000), event (10, 1, 3000) });
     const auto out = h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
     EXPECT_EQ (noteOns (out).size(), 2u);
-    EXPECT_TRUE (h.p.ownClock);
+    EXPECT_TRUE (h.probe.ownClock);
     EXPECT_EQ (h.p.running.load(), 1);
 
     const auto off = h.block ({ noteOffIn (0, 1, 60), noteOffIn (0, 1, 64), noteOffIn (0, 1, 67) });

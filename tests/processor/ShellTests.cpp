@@ -1,4 +1,5 @@
 #include "Processor/PluginProcessor.h"
+#include "ProcessorProbe.h"
 
 #include "AudioThreadGuard.h"
 
@@ -42,29 +43,29 @@ TEST (ProcessorShell, InitialMembers)
     EXPECT_EQ (p.w.load(), 1240);
     EXPECT_EQ (p.h.load(), 800);
     EXPECT_EQ (p.listen.load(), 1);
-    EXPECT_EQ (p.syncAudition.load(), 1);
+    EXPECT_EQ (ProcessorProbe (p).syncAudition.load(), 1);
     EXPECT_FLOAT_EQ (p.volume.load(), 0.8f);
-    EXPECT_FLOAT_EQ (p.thruLevel.load(), 1.0f);
+    EXPECT_FLOAT_EQ (ProcessorProbe (p).thruLevel.load(), 1.0f);
     EXPECT_DOUBLE_EQ (p.position.load(), -1.0);
     EXPECT_DOUBLE_EQ (p.hostBpm.load(), 120.0);
     EXPECT_EQ (p.slotPending.load(), -1);
     EXPECT_EQ (p.scRoot.load(), -1);
     EXPECT_EQ (p.scKeyRoot.load(), -1);
     EXPECT_EQ (p.currentHalf.load(), -1);
-    for (auto& v : p.scFix)
+    for (auto& v : ProcessorProbe (p).scFix)
         EXPECT_EQ (v.load(), -1);
     for (size_t i = 0; i < p.heard.size(); ++i)
     {
-        ASSERT_EQ (p.spotFix[i].load(), -1);
+        ASSERT_EQ (ProcessorProbe (p).spotFix[i].load(), -1);
         ASSERT_EQ (p.heard[i].load(), -1);
-        ASSERT_EQ (p.heardGen[i].load(), 0);
+        ASSERT_EQ (ProcessorProbe (p).heardGen[i].load(), 0);
     }
 
     // There is always a published snapshot: eight empty slots of range 2.
-    auto* snapshot = p.currentPlayData.load();
+    auto* snapshot = ProcessorProbe (p).currentPlayData.load();
     ASSERT_NE (snapshot, nullptr);
-    EXPECT_EQ (snapshot, p.ownedPlayData.get());
-    EXPECT_EQ (p.playingPlayData.load(), nullptr);
+    EXPECT_EQ (snapshot, ProcessorProbe (p).ownedPlayData.get());
+    EXPECT_EQ (ProcessorProbe (p).playingPlayData.load(), nullptr);
     for (int s = 0; s < PlayData::numSlots; ++s)
     {
         EXPECT_TRUE (snapshot->ev[(size_t) s].empty());
@@ -73,7 +74,7 @@ TEST (ProcessorShell, InitialMembers)
         EXPECT_EQ (snapshot->shift[(size_t) s], 0);
     }
     EXPECT_EQ (snapshot->anchor, 0);
-    EXPECT_EQ (p.noteScratch.size(), 2048u);
+    EXPECT_EQ (ProcessorProbe (p).noteScratch.size(), 2048u);
 }
 
 TEST (ProcessorShell, MidiScratchIsReservedAhead)
@@ -84,7 +85,7 @@ TEST (ProcessorShell, MidiScratchIsReservedAhead)
     const auto counts = countAudioThreadWork (
         [&]
         {
-            for (auto* buffer : { &p.blockMidi, &p.tidyMidi })
+            for (auto* buffer : { &ProcessorProbe (p).blockMidi, &ProcessorProbe (p).tidyMidi })
             {
                 buffer->clear();
                 for (int i = 0; i < 1000; ++i)
@@ -99,11 +100,11 @@ TEST (ProcessorShell, MidiScratchIsReservedAhead)
 TEST (ProcessorShell, PrepareReplacesBadRateAndRequestsReset)
 {
     TarovinProcessor p;
-    p.resetRequest.store (0);
+    ProcessorProbe (p).resetRequest.store (0);
     p.prepareToPlay (0.0, 512);
-    EXPECT_DOUBLE_EQ (p.sampleRate, 44100.0);
-    EXPECT_EQ (p.resetRequest.load(), 1);
-    EXPECT_FALSE (p.clockRunning);
+    EXPECT_DOUBLE_EQ (ProcessorProbe (p).sampleRate, 44100.0);
+    EXPECT_EQ (ProcessorProbe (p).resetRequest.load(), 1);
+    EXPECT_FALSE (ProcessorProbe (p).clockRunning);
 }
 
 #if TAROVIN_INSTRUMENT
@@ -148,22 +149,22 @@ TEST (InstrumentShell, LatencyRule)
 {
     TarovinProcessor fresh;
     EXPECT_EQ (fresh.getLatencySamples(), 44100);
-    EXPECT_EQ (fresh.reportedLatency.load(), 44100);
+    EXPECT_EQ (ProcessorProbe (fresh).reportedLatency.load(), 44100);
 
     TarovinProcessor p;
     p.prepareToPlay (48000.0, 256);
     EXPECT_EQ (p.getLatencySamples(), 48000);
-    EXPECT_EQ (p.sideChainMix.size(), 512u);
-    for (float v : p.sideChainMix)
+    EXPECT_EQ (ProcessorProbe (p).sideChainMix.size(), 512u);
+    for (float v : ProcessorProbe (p).sideChainMix)
         ASSERT_EQ (v, 0.0f);
 
     p.prepareToPlay (0.0, 1024);
     EXPECT_EQ (p.getLatencySamples(), 44100);
-    EXPECT_EQ (p.sideChainMix.size(), 1024u);
+    EXPECT_EQ (ProcessorProbe (p).sideChainMix.size(), 1024u);
 
     p.setListen (0);
     EXPECT_EQ (p.getLatencySamples(), 0);
-    EXPECT_EQ (p.reportedLatency.load(), 0);
+    EXPECT_EQ (ProcessorProbe (p).reportedLatency.load(), 0);
     p.setListen (0);
     EXPECT_EQ (p.getLatencySamples(), 0);
 

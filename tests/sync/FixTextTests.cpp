@@ -1,4 +1,5 @@
 #include "SyncTestHelpers.h"
+#include "ProcessorProbe.h"
 
 #include <algorithm>
 #include <map>
@@ -42,7 +43,7 @@ TEST (FixText, ScFixTable)
         TarovinProcessor p;
         p.setScFix ("1:2,2:3"); // proves the table is cleared first
         p.setScFix (juce::String::fromUTF8 (c.text));
-        EXPECT_EQ (entries (p.scFix), c.expected) << c.text;
+        EXPECT_EQ (entries (ProcessorProbe (p).scFix), c.expected) << c.text;
     }
 }
 
@@ -65,7 +66,7 @@ TEST (FixText, SpotFixTable)
         TarovinProcessor p;
         p.setSpotFix ("9:9");
         p.setSpotFix (c.text);
-        EXPECT_EQ (entries (p.spotFix), c.expected) << c.text;
+        EXPECT_EQ (entries (ProcessorProbe (p).spotFix), c.expected) << c.text;
     }
 }
 
@@ -75,20 +76,20 @@ TEST (FixText, TextFormsListSetEntriesInIndexOrder)
     EXPECT_TRUE (p.scFixString().isEmpty());
     EXPECT_TRUE (p.spotFixString().isEmpty());
 
-    p.scFix[7] = 4;
-    p.scFix[0] = 9;
+    ProcessorProbe (p).scFix[7] = 4;
+    ProcessorProbe (p).scFix[0] = 9;
     EXPECT_EQ (p.scFixString(), "0:9,7:4");
 
-    p.spotFix[1023] = 60;
-    p.spotFix[2] = 0;
+    ProcessorProbe (p).spotFix[1023] = 60;
+    ProcessorProbe (p).spotFix[2] = 0;
     EXPECT_EQ (p.spotFixString(), "2:0,1023:60");
 
     // Parsing the text form gives the same table back.
     TarovinProcessor q;
     q.setScFix (p.scFixString());
     q.setSpotFix (p.spotFixString());
-    EXPECT_EQ (entries (q.scFix), entries (p.scFix));
-    EXPECT_EQ (entries (q.spotFix), entries (p.spotFix));
+    EXPECT_EQ (entries (ProcessorProbe (q).scFix), entries (ProcessorProbe (p).scFix));
+    EXPECT_EQ (entries (ProcessorProbe (q).spotFix), entries (ProcessorProbe (p).spotFix));
 }
 
 TEST (FixText, HeardTimeline)
@@ -96,15 +97,15 @@ TEST (FixText, HeardTimeline)
     TarovinProcessor p;
     EXPECT_TRUE (p.heardString().isEmpty());
 
-    p.heardGeneration = 3;
+    ProcessorProbe (p).heardGeneration = 3;
     p.heard[0] = 9;
-    p.heardGen[0] = 3;
+    ProcessorProbe (p).heardGen[0] = 3;
     p.heard[2] = 14;
-    p.heardGen[2] = 2;
+    ProcessorProbe (p).heardGen[2] = 2;
     EXPECT_EQ (p.heardString(), "9,,~14");
 
     p.heard[1023] = 0;
-    p.heardGen[1023] = 3;
+    ProcessorProbe (p).heardGen[1023] = 3;
     const auto text = p.heardString();
     EXPECT_TRUE (text.startsWith ("9,,~14,,"));
     EXPECT_TRUE (text.endsWith (",0"));

@@ -1,4 +1,5 @@
 #include "SyncTestHelpers.h"
+#include "ProcessorProbe.h"
 
 using synctest::json;
 using synctest::restore;
@@ -74,19 +75,19 @@ TEST (State, RoundTripIsByteIdentical)
     EXPECT_EQ (stateOf (restored), first);
 
     EXPECT_TRUE (synctest::samePlayData (synctest::current (restored), synctest::current (source)));
-    EXPECT_EQ (restored.uiJson, source.uiJson);
+    EXPECT_EQ (ProcessorProbe (restored).uiJson, ProcessorProbe (source).uiJson);
     EXPECT_EQ (restored.w.load(), 1500);
     EXPECT_EQ (restored.h.load(), 900);
     EXPECT_EQ (restored.sound.load(), 3);
     EXPECT_FLOAT_EQ (restored.volume.load(), 1.2f);
     EXPECT_EQ (restored.everyBeat.load(), 1);
-    EXPECT_EQ (restored.keyOverride.load(), 2741);
-    EXPECT_EQ (restored.playing.load(), 3);
-    EXPECT_EQ (restored.pageNotesMode.load(), 1);
-    EXPECT_EQ (restored.latch.load(), 1);
-    EXPECT_EQ (restored.thru.load(), 1);
-    EXPECT_FLOAT_EQ (restored.thruLevel.load(), 0.35f);
-    EXPECT_EQ (restored.syncAudition.load(), 0);
+    EXPECT_EQ (ProcessorProbe (restored).keyOverride.load(), 2741);
+    EXPECT_EQ (ProcessorProbe (restored).playing.load(), 3);
+    EXPECT_EQ (ProcessorProbe (restored).pageNotesMode.load(), 1);
+    EXPECT_EQ (ProcessorProbe (restored).latch.load(), 1);
+    EXPECT_EQ (ProcessorProbe (restored).thru.load(), 1);
+    EXPECT_FLOAT_EQ (ProcessorProbe (restored).thruLevel.load(), 0.35f);
+    EXPECT_EQ (ProcessorProbe (restored).syncAudition.load(), 0);
     EXPECT_EQ (restored.scFixString(), "0:9,7:4");
     EXPECT_EQ (restored.spotFixString(), "3:60,1023:12");
 
@@ -100,7 +101,7 @@ TEST (State, MissingKeysTakeTheirDefaults)
     TarovinProcessor p;
     configure (p);
     p.listen = 0;
-    const auto* snapshot = p.currentPlayData.load();
+    const auto* snapshot = ProcessorProbe (p).currentPlayData.load();
     const auto count = p.syncCount.load();
 
     restore (p, R"({"w": 5000, "h": 100})");
@@ -112,9 +113,9 @@ TEST (State, MissingKeysTakeTheirDefaults)
     EXPECT_EQ (p.everyBeat.load(), 0);
     EXPECT_TRUE (p.scFixString().isEmpty());
     EXPECT_TRUE (p.spotFixString().isEmpty());
-    EXPECT_EQ (p.currentPlayData.load(), snapshot) << "no \"sync\": the snapshot stays";
+    EXPECT_EQ (ProcessorProbe (p).currentPlayData.load(), snapshot) << "no \"sync\": the snapshot stays";
     EXPECT_EQ (p.syncCount.load(), count + 1);
-    EXPECT_EQ (p.resetRequest.load(), 1);
+    EXPECT_EQ (ProcessorProbe (p).resetRequest.load(), 1);
 #if TAROVIN_INSTRUMENT
     EXPECT_EQ (p.getLatencySamples(), 44100);
 #else
@@ -219,7 +220,7 @@ TEST (State, UnreadableDocumentsOnlyRequestAReset)
         const auto before = stateOf (p);
         const auto count = p.syncCount.load();
         restore (p, d);
-        EXPECT_EQ (p.resetRequest.load(), 1) << d.substr (0, 40);
+        EXPECT_EQ (ProcessorProbe (p).resetRequest.load(), 1) << d.substr (0, 40);
         EXPECT_EQ (stateOf (p), before) << d.substr (0, 40);
         EXPECT_EQ (p.syncCount.load(), count) << d.substr (0, 40);
     }
@@ -228,7 +229,7 @@ TEST (State, UnreadableDocumentsOnlyRequestAReset)
     p.setStateInformation (nullptr, 0);
     p.setStateInformation (nullptr, 100);
     p.setStateInformation ("{}", -5);
-    EXPECT_EQ (p.resetRequest.load(), 1);
+    EXPECT_EQ (ProcessorProbe (p).resetRequest.load(), 1);
     EXPECT_EQ (p.syncCount.load(), 0);
 }
 
@@ -266,10 +267,10 @@ TEST (State, StoredSyncThatIsNoObjectKeepsTheSnapshot)
     {
         TarovinProcessor p;
         p.applySync (json (R"({"playing": 5})"));
-        const auto* snapshot = p.currentPlayData.load();
+        const auto* snapshot = ProcessorProbe (p).currentPlayData.load();
         restore (p, doc);
-        EXPECT_EQ (p.currentPlayData.load(), snapshot) << doc;
-        EXPECT_EQ (p.playing.load(), 5) << doc;
+        EXPECT_EQ (ProcessorProbe (p).currentPlayData.load(), snapshot) << doc;
+        EXPECT_EQ (ProcessorProbe (p).playing.load(), 5) << doc;
         EXPECT_EQ (p.syncCount.load(), 1) << doc;
     }
 }
@@ -278,9 +279,9 @@ TEST (State, StoredSyncIsApplied)
 {
     TarovinProcessor p;
     restore (p, R"({"sync": "{\"playing\": 4, \"slots\": [{\"range\": 1}], \"keyOverride\": 1e12}"})");
-    EXPECT_EQ (p.playing.load(), 4);
+    EXPECT_EQ (ProcessorProbe (p).playing.load(), 4);
     EXPECT_EQ (synctest::current (p).range[0], 1);
-    EXPECT_EQ (p.keyOverride.load(), 4095);
+    EXPECT_EQ (ProcessorProbe (p).keyOverride.load(), 4095);
     EXPECT_EQ (p.syncCount.load(), 1);
 }
 
@@ -291,9 +292,9 @@ TEST (State, MalformedTextInsideTheStateIsMadeSafe)
                       "99999999999999999999999999, \\\"anchor\\\": 1e-9999999999}\"}";
     TarovinProcessor p;
     restore (p, doc);
-    EXPECT_EQ (p.playing.load(), 7);
+    EXPECT_EQ (ProcessorProbe (p).playing.load(), 7);
     EXPECT_EQ (synctest::current (p).anchor, 0);
     EXPECT_EQ (p.scFixString(), "3:4");
     // A lead byte whose sequence breaks off, then a stray continuation byte: two U+FFFD.
-    EXPECT_EQ (p.uiJson, "\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ (ProcessorProbe (p).uiJson, "\xef\xbf\xbd\xef\xbf\xbd");
 }

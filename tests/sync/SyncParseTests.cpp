@@ -1,4 +1,5 @@
 #include "SyncTestHelpers.h"
+#include "ProcessorProbe.h"
 
 #include <cmath>
 #include <limits>
@@ -194,9 +195,9 @@ TEST (SyncEvents, NonFiniteValuesTakeDefaultsOrLimits)
     EXPECT_EQ (s.range[0], 2);
     EXPECT_EQ (s.shift[0], 24);
     EXPECT_EQ (s.anchor, std::numeric_limits<int32_t>::max());
-    EXPECT_EQ (p.keyOverride.load(), 0);
-    EXPECT_FLOAT_EQ (p.thruLevel.load(), 1.0f);
-    EXPECT_EQ (p.playing.load(), 0);
+    EXPECT_EQ (ProcessorProbe (p).keyOverride.load(), 0);
+    EXPECT_FLOAT_EQ (ProcessorProbe (p).thruLevel.load(), 1.0f);
+    EXPECT_EQ (ProcessorProbe (p).playing.load(), 0);
 }
 
 TEST (SyncEvents, ListsKeepTheirFirst2048)
@@ -286,15 +287,15 @@ TEST (SyncSettings, ClampTable)
     for (const auto& c : cases)
     {
         TarovinProcessor p;
-        p.syncAudition = 7; // proves the message sets it
+        ProcessorProbe (p).syncAudition = 7; // proves the message sets it
         p.applySync (json (c.message));
-        EXPECT_EQ (p.keyOverride.load(), c.keyOverride) << c.message;
-        EXPECT_EQ (p.playing.load(), c.playing) << c.message;
-        EXPECT_EQ (p.pageNotesMode.load(), c.pageNotesMode) << c.message;
-        EXPECT_EQ (p.thru.load(), c.thru) << c.message;
-        EXPECT_EQ (p.syncAudition.load(), c.syncAudition) << c.message;
+        EXPECT_EQ (ProcessorProbe (p).keyOverride.load(), c.keyOverride) << c.message;
+        EXPECT_EQ (ProcessorProbe (p).playing.load(), c.playing) << c.message;
+        EXPECT_EQ (ProcessorProbe (p).pageNotesMode.load(), c.pageNotesMode) << c.message;
+        EXPECT_EQ (ProcessorProbe (p).thru.load(), c.thru) << c.message;
+        EXPECT_EQ (ProcessorProbe (p).syncAudition.load(), c.syncAudition) << c.message;
         EXPECT_EQ (current (p).anchor, c.anchor) << c.message;
-        EXPECT_FLOAT_EQ (p.thruLevel.load(), c.thruLevel) << c.message;
+        EXPECT_FLOAT_EQ (ProcessorProbe (p).thruLevel.load(), c.thruLevel) << c.message;
     }
 }
 
@@ -317,9 +318,9 @@ TEST (SyncSettings, LatchNeedsThePageMarker)
     for (const auto& c : cases)
     {
         TarovinProcessor p;
-        p.latch = 1;
+        ProcessorProbe (p).latch = 1;
         p.applySync (json (c.message));
-        EXPECT_EQ (p.latch.load(), c.latch) << c.message;
+        EXPECT_EQ (ProcessorProbe (p).latch.load(), c.latch) << c.message;
     }
 }
 
@@ -329,16 +330,16 @@ TEST (SyncStrings, KeepsThePageStateAndTheWholeMessage)
     const auto message = json (R"({"ui": "{\"x\":\"é\\n\"}", "playing": 2,
                                    "slots": [{"ev": [[0,0,10,0,0,100,0,0,0,0,0]]}]})");
     p.applySync (message);
-    EXPECT_EQ (juce::String::fromUTF8 (p.uiJson.c_str()), message["ui"].toString());
-    EXPECT_EQ (p.syncJson, juce::JSON::toString (message, true).toStdString());
-    EXPECT_EQ (p.syncJson.find ('\n'), std::string::npos);
+    EXPECT_EQ (juce::String::fromUTF8 (ProcessorProbe (p).uiJson.c_str()), message["ui"].toString());
+    EXPECT_EQ (ProcessorProbe (p).syncJson, juce::JSON::toString (message, true).toStdString());
+    EXPECT_EQ (ProcessorProbe (p).syncJson.find ('\n'), std::string::npos);
 
     // A page state that is not text does not leak JUCE's object description.
     p.applySync (json (R"({"ui": {"x": 1}})"));
-    EXPECT_TRUE (p.uiJson.empty());
+    EXPECT_TRUE (ProcessorProbe (p).uiJson.empty());
     p.applySync (json ("{}"));
-    EXPECT_TRUE (p.uiJson.empty());
-    EXPECT_EQ (p.syncJson, "{}");
+    EXPECT_TRUE (ProcessorProbe (p).uiJson.empty());
+    EXPECT_EQ (ProcessorProbe (p).syncJson, "{}");
 }
 
 TEST (SyncStrings, NonObjectMessagePublishesTheDefaults)
@@ -349,8 +350,8 @@ TEST (SyncStrings, NonObjectMessagePublishesTheDefaults)
     {
         p.applySync (odd);
         EXPECT_EQ (current (p).range[0], 2);
-        EXPECT_EQ (p.playing.load(), 0);
-        EXPECT_EQ (p.syncJson, "{}"); // so the state restores to these same defaults
+        EXPECT_EQ (ProcessorProbe (p).playing.load(), 0);
+        EXPECT_EQ (ProcessorProbe (p).syncJson, "{}"); // so the state restores to these same defaults
     }
 }
 

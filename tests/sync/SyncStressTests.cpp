@@ -1,4 +1,5 @@
 #include "Processor/PluginProcessor.h"
+#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,8 @@ TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
 {
     TarovinProcessor p;
     const auto start = Clock::now();
-    p.handOverClock = [start] { return 100.0 * std::chrono::duration<double> (Clock::now() - start).count(); };
+    ProcessorProbe (p).playData.handOverClock = [start]
+    { return 100.0 * std::chrono::duration<double> (Clock::now() - start).count(); };
 
     const auto deadline =
         start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (stressSeconds()));
@@ -100,7 +102,7 @@ TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
 
         while (! stop.load())
         {
-            auto* snapshot = p.currentPlayData.load();
+            auto* snapshot = ProcessorProbe (p).currentPlayData.load();
 
             if (rng() % 60 == 0)
             {
@@ -112,11 +114,11 @@ TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
             if (playing != nullptr && snapshot != playing && pendingBlocks > 0)
             {
                 --pendingBlocks; // waiting for the bar line: the older one keeps playing
-                playing = p.publishPlayData (playing);
+                playing = ProcessorProbe (p).playData.publishPlayData (playing);
             }
             else
             {
-                auto* got = p.publishPlayData (snapshot);
+                auto* got = ProcessorProbe (p).playData.publishPlayData (snapshot);
                 if (got != snapshot)
                     refused.fetch_add (1);
                 playing = got;
@@ -147,5 +149,5 @@ TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
                  nextMessage.load(),
                  stalls.load(),
                  refused.load(),
-                 p.retiredList.size());
+                 ProcessorProbe (p).retiredList.size());
 }

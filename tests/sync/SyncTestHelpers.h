@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Processor/PluginProcessor.h"
+#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ inline juce::var json (const std::string& text)
     return v;
 }
 
-inline const PlayData& current (const TarovinProcessor& p) { return *p.currentPlayData.load(); }
+inline const PlayData& current (const TarovinProcessor& p) { return *ProcessorProbe (p).currentPlayData.load(); }
 
 /** A processor whose hand-over clock the test drives. */
 struct ClockedProcessor
@@ -26,7 +27,7 @@ struct ClockedProcessor
 
     ClockedProcessor()
     {
-        p.handOverClock = [this] { return now; };
+        ProcessorProbe (p).playData.handOverClock = [this] { return now; };
     }
 };
 

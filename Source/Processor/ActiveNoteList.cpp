@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "ActiveNoteList.h"
 
 #include "MidiWrite.h"
 
@@ -7,14 +7,13 @@
 // Note emission: a slot's 8-bar cycle laid end to end along the tick timeline, note-ons
 // at their exact samples, and the active note list that ends every note where it should.
 
-int TarovinProcessor::sampleOffsetOf (double tick) const noexcept
+int BlockTiming::sampleOffsetOf (double tick) const noexcept
 {
-    const auto& b = blockContext;
-    const int last = b.numSamples < 2 ? 0 : b.numSamples - 1;
-    if (! (b.ticksPerSample > 0.0))
+    const int last = numSamples < 2 ? 0 : numSamples - 1;
+    if (! (ticksPerSample > 0.0))
         return 0;
 
-    const double samples = (tick - b.tickOfSample0) / b.ticksPerSample;
+    const double samples = (tick - tickOfSample0) / ticksPerSample;
     if (! (samples > 0.0)) // also NaN
         return 0;
     if (samples >= (double) last)
@@ -22,15 +21,21 @@ int TarovinProcessor::sampleOffsetOf (double tick) const noexcept
     return (int) samples;
 }
 
-void TarovinProcessor::emitNotes (
-    const arp::Note* notes, int count, double t0, double t1, const PlayData& snapshot) noexcept
+void ActiveNoteList::emitNotes (const arp::Note* notes,
+                                int count,
+                                double t0,
+                                double t1,
+                                double anchor,
+                                int channel,
+                                const BlockTiming& timing,
+                                juce::MidiBuffer& out) noexcept
 {
     if (notes == nullptr || count <= 0 || ! (t1 > t0))
         return;
 
     constexpr double cycle = arp::ticksPerIdea;
-    // Notes captured from the host count their cycles from where the capture began.
-    const double anchor = blockContext.pageNotesMode == 1 && ! ownClock ? (double) snapshot.anchor : 0.0;
+    const int nibble = midiwrite::channelNibble (channel);
+    const int sentOn = nibble + 1;
 
     for (double c = std::floor ((t0 - anchor) / cycle) * cycle + anchor; c < t1; c += cycle)
     {
@@ -41,16 +46,15 @@ void TarovinProcessor::emitNotes (
             if (tick < t0 || tick >= t1)
                 continue;
 
-            const int offset = sampleOffsetOf (tick);
-            const int nibble = midiwrite::channelNibble (outputChannel);
+            const int offset = timing.sampleOffsetOf (tick);
 
             // A note already sounding on this channel is cut first, so the receiver
             // never sees two note-ons without a note-off between them.
             for (int a = 0; a < activeCount; ++a)
             {
-                if (activeNotes[(size_t) a].pitch == note.pitch && activeNotes[(size_t) a].channel == outputChannel)
+                if (activeNotes[(size_t) a].pitch == note.pitch && activeNotes[(size_t) a].channel == sentOn)
                 {
-                    midiwrite::noteOff (blockMidi, nibble, note.pitch, offset);
+                    midiwrite::noteOff (out, nibble, note.pitch, offset);
                     activeNotes[(size_t) a] = activeNotes[(size_t) (--activeCount)];
                     break;
                 }
@@ -59,16 +63,16 @@ void TarovinProcessor::emitNotes (
             if (activeCount >= maxActiveNotes)
                 continue;
 
-            midiwrite::noteOn (blockMidi, nibble, note.pitch, note.vel, offset);
-            activeNotes[(size_t) (activeCount++)] = { note.pitch, outputChannel, tick + note.dur };
+            midiwrite::noteOn (out, nibble, note.pitch, note.vel, offset);
+            activeNotes[(size_t) (activeCount++)] = { note.pitch, sentOn, tick + note.dur };
 
             // The bit of the channel the note really went out on, so a stop reaches it.
-            activeChannels = (uint16_t) (activeChannels | (1u << nibble));
+            markChannel (nibble);
         }
     }
 }
 
-void TarovinProcessor::releaseDue (double t1) noexcept
+void ActiveNoteList::releaseDue (double t1, const BlockTiming& timing, juce::MidiBuffer& out) noexcept
 {
     for (int a = 0; a < activeCount;)
     {
@@ -76,7 +80,7 @@ void TarovinProcessor::releaseDue (double t1) noexcept
         if (entry.endTick < t1)
         {
             midiwrite::noteOff (
-                blockMidi, midiwrite::channelNibble (entry.channel), entry.pitch, sampleOffsetOf (entry.endTick));
+                out, midiwrite::channelNibble (entry.channel), entry.pitch, timing.sampleOffsetOf (entry.endTick));
             activeNotes[(size_t) a] = activeNotes[(size_t) (--activeCount)];
         }
         else
@@ -86,10 +90,12 @@ void TarovinProcessor::releaseDue (double t1) noexcept
     }
 }
 
-void TarovinProcessor::silenceActiveNotes() noexcept
+void ActiveNoteList::silence (juce::MidiBuffer& out, int samplePosition) noexcept
 {
     for (int a = 0; a < activeCount; ++a)
-        midiwrite::noteOff (
-            blockMidi, midiwrite::channelNibble (activeNotes[(size_t) a].channel), activeNotes[(size_t) a].pitch, 0);
+        midiwrite::noteOff (out,
+                            midiwrite::channelNibble (activeNotes[(size_t) a].channel),
+                            activeNotes[(size_t) a].pitch,
+                            samplePosition);
     activeCount = 0;
 }

@@ -1,11 +1,10 @@
-#include "PluginProcessor.h"
+#include "MidiInputState.h"
 
 #include "MidiWrite.h"
 
 #include <cmath>
 
-// The player's keyboard: held keys, the sustain pedal, thru echoes, the output channel,
-// and the chord note set the block plays over.
+// The player's keyboard: held keys, the sustain pedal, thru echoes and the output channel.
 
 namespace
 {
@@ -20,10 +19,13 @@ int thruVelocity (int velocity, float level) noexcept
 }
 } // namespace
 
-int TarovinProcessor::handleMidiInput (const juce::MidiBuffer& input) noexcept
+int MidiInputState::handleMidiInput (const juce::MidiBuffer& input,
+                                     juce::MidiBuffer& out,
+                                     Thru thru,
+                                     ActiveNoteList& notes) noexcept
 {
-    const bool thruOn = thru.load (std::memory_order_relaxed) != 0;
-    const float level = thruLevel.load (std::memory_order_relaxed);
+    const bool thruOn = thru.on;
+    const float level = thru.level;
     int lastNotePos = -1;
 
     for (const auto metadata : input)
@@ -42,14 +44,14 @@ int TarovinProcessor::handleMidiInput (const juce::MidiBuffer& input) noexcept
         if (m.kind == midiwrite::Decoded::noteOn)
         {
             heldKeys.add (m.data1);
-            activeChannels = (uint16_t) (activeChannels | (1u << c));
-            outputChannel = c + 1;
+            notes.markChannel (c);
+            channel = c + 1;
             stoppedByUser = false;
             lastNotePos = pos;
 
             if (thruOn)
             {
-                midiwrite::add3 (blockMidi, bytes[0], m.data1, thruVelocity (m.data2, level), pos);
+                midiwrite::add3 (out, bytes[0], m.data1, thruVelocity (m.data2, level), pos);
                 thruNotes[(size_t) c].add (m.data1);
             }
             continue;
@@ -75,12 +77,12 @@ int TarovinProcessor::handleMidiInput (const juce::MidiBuffer& input) noexcept
 
             if (thruSet.has (m.data1))
             {
-                midiwrite::add (blockMidi, bytes, numBytes, pos);
+                midiwrite::add (out, bytes, numBytes, pos);
                 thruSet.remove (m.data1);
             }
             else if (bypassNotes[(size_t) c].has (m.data1))
             {
-                midiwrite::add (blockMidi, bytes, numBytes, pos);
+                midiwrite::add (out, bytes, numBytes, pos);
                 bypassNotes[(size_t) c].remove (m.data1);
             }
             // Otherwise the receiver never got this note: the note-off is dropped.
@@ -105,7 +107,7 @@ int TarovinProcessor::handleMidiInput (const juce::MidiBuffer& input) noexcept
                     if (! pedalDown)
                     {
                         sustainedKeys.clear();
-                        releaseThruPedal (blockMidi, pos);
+                        releaseThruPedal (out, pos);
                     }
                 }
             }
@@ -114,12 +116,7 @@ int TarovinProcessor::handleMidiInput (const juce::MidiBuffer& input) noexcept
                 heldKeys.clear();
                 sustainedKeys.clear();
                 latchedChord.clear();
-                for (int a = 0; a < activeCount; ++a)
-                    midiwrite::noteOff (blockMidi,
-                                        midiwrite::channelNibble (activeNotes[(size_t) a].channel),
-                                        activeNotes[(size_t) a].pitch,
-                                        pos);
-                activeCount = 0;
+                notes.silence (out, pos);
 
                 // The receiver ends only this channel's notes, so only this channel's
                 // echoes and bypassed notes are forgotten; the others keep their note-offs.
@@ -136,13 +133,13 @@ int TarovinProcessor::handleMidiInput (const juce::MidiBuffer& input) noexcept
         }
 
         // Everything else, sysex included, is passed on from its raw bytes.
-        midiwrite::add (blockMidi, bytes, numBytes, pos);
+        midiwrite::add (out, bytes, numBytes, pos);
     }
 
     return lastNotePos;
 }
 
-void TarovinProcessor::releaseThruPedal (juce::MidiBuffer& buffer, int samplePosition) noexcept
+void MidiInputState::releaseThruPedal (juce::MidiBuffer& buffer, int samplePosition) noexcept
 {
     for (int c = 0; c < 16; ++c)
     {
@@ -159,7 +156,7 @@ void TarovinProcessor::releaseThruPedal (juce::MidiBuffer& buffer, int samplePos
     }
 }
 
-void TarovinProcessor::releaseThru (juce::MidiBuffer& buffer, int) noexcept
+void MidiInputState::releaseThru (juce::MidiBuffer& buffer) noexcept
 {
     releaseThruPedal (buffer, 0);
 
@@ -177,10 +174,10 @@ void TarovinProcessor::releaseThru (juce::MidiBuffer& buffer, int) noexcept
     }
 }
 
-void TarovinProcessor::pedalOff (juce::MidiBuffer& buffer, int) noexcept
+void MidiInputState::pedalOff (juce::MidiBuffer& buffer, uint16_t alsoChannels) noexcept
 {
-    const int outputBit = juce::jlimit (1, 16, outputChannel) - 1;
-    const unsigned channels = (unsigned) pedalChannels | activeChannels | (1u << outputBit);
+    const int outputBit = juce::jlimit (1, 16, channel) - 1;
+    const unsigned channels = (unsigned) pedalChannels | alsoChannels | (1u << outputBit);
 
     for (int b = 0; b < 16; ++b)
         if ((channels >> b) & 1u)
@@ -191,42 +188,87 @@ void TarovinProcessor::pedalOff (juce::MidiBuffer& buffer, int) noexcept
     sustainedKeys.clear();
 }
 
-NoteSet TarovinProcessor::blockChordSet (bool hostPlays, bool hasPosition, double hostTick) noexcept
+void MidiInputState::trackBypassed (const juce::MidiBuffer& input) noexcept
+{
+    for (const auto metadata : input)
+    {
+        bool valid = false;
+        const auto m = midiwrite::decode (metadata.data, metadata.numBytes, valid);
+        auto& passed = bypassNotes[(size_t) m.channel];
+
+        if (valid && m.kind == midiwrite::Decoded::noteOn)
+        {
+            heldKeys.add (m.data1);
+            passed.add (m.data1);
+        }
+        else if (valid && m.kind == midiwrite::Decoded::noteOff)
+        {
+            heldKeys.remove (m.data1);
+            passed.remove (m.data1);
+        }
+        else if (valid && m.kind == midiwrite::Decoded::controller && (m.data1 == 123 || m.data1 == 120))
+        {
+            // Only this channel's notes end at the receiver.
+            passed.clear();
+        }
+    }
+}
+
+void MidiInputState::forgetKeys() noexcept
+{
+    heldKeys.clear();
+    sustainedKeys.clear();
+    latchedChord.clear();
+}
+
+void MidiInputState::stopByUser() noexcept
+{
+    pedalDown = false;
+    forgetKeys();
+    stoppedByUser = true;
+}
+
+void MidiInputState::hostStopped (juce::MidiBuffer& out, uint16_t alsoChannels) noexcept
+{
+    forgetKeys();
+    if (hasPedal())
+        pedalOff (out, alsoChannels);
+    pedalDown = false;
+    releaseThru (out);
+}
+
+void MidiInputState::clearChord() noexcept
+{
+    sustainedKeys.clear();
+    latchedChord.clear();
+}
+
+void MidiInputState::bypassStarts (juce::MidiBuffer& out, uint16_t alsoChannels) noexcept
+{
+    releaseThru (out);
+    if (pedalChannels != 0)
+        pedalOff (out, alsoChannels);
+    pedalDown = false;
+    sustainedKeys.clear();
+    latchedChord.clear();
+}
+
+NoteSet MidiInputState::keyboardChord() const noexcept
 {
     NoteSet set;
-    set.words[0] = uiChord[0].load (std::memory_order_relaxed);
-    set.words[1] = uiChord[1].load (std::memory_order_relaxed);
-
     if (! stoppedByUser)
     {
         set |= heldKeys;
         if (pedalDown)
             set |= sustainedKeys;
     }
+    return set;
+}
 
-#if TAROVIN_INSTRUMENT
-    // Nothing held: what the side chain is heard to play may be the chord.
-    if (set.empty() && listen.load (std::memory_order_relaxed) != 0
-        && (hostPlays || auditionOn.load (std::memory_order_relaxed) != 0)
-        && scSignal.load (std::memory_order_relaxed) != 0)
-        chordFromSideChain (set, hostPlays, hasPosition, hostTick);
-#else
-    juce::ignoreUnused (hostPlays, hasPosition, hostTick);
-#endif
-
+NoteSet MidiInputState::withLatch (const NoteSet& set, bool latchOn) noexcept
+{
     if (set.empty())
-    {
-        chordNow.exchange (0);
-        if (latch.load (std::memory_order_relaxed) != 0)
-            set = latchedChord;
-    }
-    else
-    {
-        latchedChord = set;
-        chordNow.exchange (1);
-    }
-
-    chordNotes[0].exchange (set.words[0]);
-    chordNotes[1].exchange (set.words[1]);
+        return latchOn ? latchedChord : set;
+    latchedChord = set;
     return set;
 }

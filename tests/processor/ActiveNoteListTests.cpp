@@ -1,33 +1,64 @@
-#include "BlockHarness.h"
+#include "Processor/ActiveNoteList.h"
 
-using namespace blocktest;
+#include "AudioThreadGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
-/** Emission on its own: a processor, a block of one tick per sample from tick0. */
+struct Msg
+{
+    int pos = 0, status = 0, d1 = 0, d2 = 0;
+
+    bool isNoteOn() const { return (status & 0xf0) == 0x90 && d2 > 0; }
+    bool isNoteOff() const { return (status & 0xf0) == 0x80 || ((status & 0xf0) == 0x90 && d2 == 0); }
+    int channel() const { return (status & 0x0f) + 1; }
+};
+
+std::vector<Msg> messagesOf (const juce::MidiBuffer& buffer)
+{
+    std::vector<Msg> out;
+    for (const auto m : buffer)
+        out.push_back ({ m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : 0, m.numBytes > 2 ? m.data[2] : 0 });
+    return out;
+}
+
+arp::Note note (int tick, int dur, int pitch, int vel = 100)
+{
+    arp::Note n;
+    n.tick = tick;
+    n.dur = dur;
+    n.pitch = pitch;
+    n.vel = vel;
+    return n;
+}
+
+/** The list on its own, in a block of one tick per sample from tick0 unless told. */
 struct Emitter
 {
-    TarovinProcessor p;
-    PlayData snapshot;
+    ActiveNoteList list;
+    BlockTiming timing;
+    juce::MidiBuffer out;
+    double anchor = 0.0;
+    int channel = 1;
 
-    Emitter (double tick0, int numSamples, double ticksPerSample = 1.0, int pageMode = 0)
+    Emitter (double tick0, int numSamples, double ticksPerSample = 1.0)
     {
-        p.blockContext.tickOfSample0 = tick0;
-        p.blockContext.numSamples = numSamples;
-        p.blockContext.ticksPerSample = ticksPerSample;
-        p.blockContext.pageNotesMode = pageMode;
-        p.blockMidi.clear();
+        timing = { numSamples, tick0, ticksPerSample };
+        out.ensureSize (8192);
     }
 
     std::vector<Msg> emit (std::vector<arp::Note> notes, double t0, double t1)
     {
-        p.blockMidi.clear();
-        const auto counts =
-            countAudioThreadWork ([&] { p.emitNotes (notes.data(), (int) notes.size(), t0, t1, snapshot); });
+        out.clear();
+        const auto counts = countAudioThreadWork (
+            [&] { list.emitNotes (notes.data(), (int) notes.size(), t0, t1, anchor, channel, timing, out); });
         if (AudioThreadGuard::allocationCountingAvailable())
             EXPECT_EQ (counts.allocations, 0u);
         EXPECT_EQ (counts.locks, 0u);
-        return messagesOf (p.blockMidi);
+        return messagesOf (out);
     }
 };
 } // namespace
@@ -41,30 +72,29 @@ TEST (Emission, ARangeAcrossTheCycleEndPlaysBothCycles)
     EXPECT_EQ (out[0].pos, 5);
     EXPECT_EQ (out[1].d1, 60); // ... and the start of the next, at 15360
     EXPECT_EQ (out[1].pos, 10);
-    EXPECT_DOUBLE_EQ (e.p.activeNotes[1].endTick, 15370.0);
+    EXPECT_DOUBLE_EQ (e.list[1].endTick, 15370.0);
 }
 
 TEST (Emission, TheAnchorShiftsCyclesOfCapturedNotesOnTheHostClockOnly)
 {
     struct Case
     {
-        int pageMode;
+        bool pageNotes;
         bool ownClock;
         double t0;
         int expectedPos; // -1: nothing in range
     };
     const Case cases[] = {
-        { 1, false, 995.0, 5 },   // cycles start at 1000
-        { 1, false, 16355.0, 5 }, // ... and at 16360
-        { 1, true, 995.0, -1 },   // the own clock counts from 0
-        { 0, false, 995.0, -1 },  // follow input ignores the anchor
-        { 0, false, 15355.0, 5 },
+        { true, false, 995.0, 5 },   // cycles start at 1000
+        { true, false, 16355.0, 5 }, // ... and at 16360
+        { true, true, 995.0, -1 },   // the own clock counts from 0
+        { false, false, 995.0, -1 }, // follow input ignores the anchor
+        { false, false, 15355.0, 5 },
     };
     for (const auto& c : cases)
     {
-        Emitter e (c.t0, 20, 1.0, c.pageMode);
-        e.snapshot.anchor = 1000;
-        e.p.ownClock = c.ownClock;
+        Emitter e (c.t0, 20);
+        e.anchor = ActiveNoteList::cycleAnchor (c.pageNotes, c.ownClock, 1000);
         const auto out = e.emit ({ note (0, 10, 60) }, c.t0, c.t0 + 20.0);
         if (c.expectedPos < 0)
         {
@@ -88,13 +118,13 @@ TEST (Emission, ASoundingPitchIsCutAndStartedAgainAtTheSameSample)
     EXPECT_TRUE (out[1].isNoteOn());
     EXPECT_EQ (out[0].pos, 50);
     EXPECT_EQ (out[1].pos, 50);
-    EXPECT_EQ (e.p.activeCount, 1);
+    EXPECT_EQ (e.list.size(), 1);
 
     // The same pitch on another channel is another note.
-    e.p.outputChannel = 2;
+    e.channel = 2;
     const auto other = e.emit ({ note (60, 1000, 60) }, 10.0, 100.0);
     ASSERT_EQ (other.size(), 1u);
-    EXPECT_EQ (e.p.activeCount, 2);
+    EXPECT_EQ (e.list.size(), 2);
 }
 
 TEST (Emission, VelocityChannelAndOffsetTable)
@@ -110,13 +140,13 @@ TEST (Emission, VelocityChannelAndOffsetTable)
     for (const auto& c : cases)
     {
         Emitter e (0.0, 64);
-        e.p.outputChannel = c.outputChannel;
+        e.channel = c.outputChannel;
         const auto out = e.emit ({ note (0, 1, 188, c.vel) }, 0.0, 64.0);
         ASSERT_EQ (out.size(), 1u);
         EXPECT_EQ (out[0].d1, 188 & 0x7f);
         EXPECT_EQ (out[0].d2, c.sentVel);
         EXPECT_EQ (out[0].channel(), c.sentChannel);
-        EXPECT_EQ (e.p.activeChannels, 1u << (c.sentChannel - 1));
+        EXPECT_EQ (e.list.usedChannels(), 1u << (c.sentChannel - 1));
     }
 
     // A note in a block of one sample lands at offset 0.
@@ -126,16 +156,15 @@ TEST (Emission, VelocityChannelAndOffsetTable)
     EXPECT_EQ (out[0].pos, 0);
 
     // Sample offsets: truncation, then clamped into the block.
-    Emitter e (100.0, 64, 2.0);
+    const BlockTiming timing { 64, 100.0, 2.0 };
     struct Offset
     {
         double tick;
         int pos;
     };
     for (const auto o : { Offset { 100.0, 0 }, Offset { 107.9, 3 }, Offset { 90.0, 0 }, Offset { 1e9, 63 } })
-        EXPECT_EQ (e.p.sampleOffsetOf (o.tick), o.pos) << o.tick;
-    Emitter single (0.0, 1);
-    EXPECT_EQ (single.p.sampleOffsetOf (0.7), 0);
+        EXPECT_EQ (timing.sampleOffsetOf (o.tick), o.pos) << o.tick;
+    EXPECT_EQ ((BlockTiming { 1, 0.0, 1.0 }).sampleOffsetOf (0.7), 0);
 }
 
 TEST (Emission, AFullListDropsFurtherStarts)
@@ -146,24 +175,40 @@ TEST (Emission, AFullListDropsFurtherStarts)
         notes.push_back (note (i, 10000, i % 128));
     for (int ch = 1; ch <= 3; ++ch)
     {
-        e.p.outputChannel = ch;
+        e.channel = ch;
         e.emit (std::vector<arp::Note> (notes.begin() + (ch - 1) * 100, notes.begin() + ch * 100), 0.0, 512.0);
     }
-    EXPECT_EQ (e.p.activeCount, TarovinProcessor::maxActiveNotes);
+    EXPECT_EQ (e.list.size(), ActiveNoteList::maxActiveNotes);
 }
 
 TEST (Emission, ReleaseDueEndsNotesBeforeTheRangeEndOnly)
 {
     Emitter e (0.0, 100);
     e.emit ({ note (0, 30, 60), note (0, 100, 62), note (0, 40, 64) }, 0.0, 1.0);
-    e.p.blockMidi.clear();
-    e.p.releaseDue (100.0);
-    const auto out = messagesOf (e.p.blockMidi);
+    e.out.clear();
+    e.list.releaseDue (100.0, e.timing, e.out);
+    const auto out = messagesOf (e.out);
     ASSERT_EQ (out.size(), 2u); // 62 ends exactly on 100: the next block's offset 0
     EXPECT_EQ (out[0].d1, 60);
     EXPECT_EQ (out[0].pos, 30);
     EXPECT_EQ (out[1].d1, 64);
     EXPECT_EQ (out[1].pos, 40);
-    EXPECT_EQ (e.p.activeCount, 1);
-    EXPECT_EQ (e.p.activeNotes[0].pitch, 62);
+    EXPECT_EQ (e.list.size(), 1);
+    EXPECT_EQ (e.list[0].pitch, 62);
+}
+
+TEST (Emission, SilenceEndsEveryActiveNoteOnItsChannel)
+{
+    Emitter e (0.0, 64);
+    e.emit ({ note (0, 1000, 60) }, 0.0, 1.0);
+    e.channel = 4;
+    e.emit ({ note (0, 1000, 60) }, 0.0, 1.0);
+    e.out.clear();
+    e.list.silence (e.out, 7);
+    const auto out = messagesOf (e.out);
+    ASSERT_EQ (out.size(), 2u);
+    EXPECT_TRUE (out[0].isNoteOff() && out[0].pos == 7);
+    EXPECT_EQ (out[0].channel() + out[1].channel(), 1 + 4);
+    EXPECT_EQ (e.list.size(), 0);
+    EXPECT_EQ (e.list.usedChannels(), (1u << 0) | (1u << 3)); // the channels stay known for a stop
 }
