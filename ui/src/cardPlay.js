@@ -4,6 +4,8 @@
 
 import { slotNotes } from './gen/cardNotes.js';
 import { realize, clampRange } from './gen/realize.js';
+import { realizeIdea } from './gen/realizeLayer.js';
+import { vlWord } from './gen/voiceLeading.js';
 import { chordSource, progChordFor } from './gen/chordSources.js';
 
 /** The chord context of the chord-source functions, from the page state. */
@@ -34,14 +36,15 @@ export function mixParts(ev) {
 }
 
 /**
- * A card's notes: plain realisation, or for an Arp + Chords card each part
- * with its own range, the arp raised by its shift (at most 127), joined and
- * ordered by tick, then pitch.
+ * A card's notes: its idea's realisation (voice-led when the idea leads its
+ * voices, from `liveState` over the live chord), or for an Arp + Chords card
+ * each part with its own range, only the arp voice-led, the arp raised by its
+ * shift (at most 127), joined and ordered by tick, then pitch.
  */
-export function realizeCard(ev, chordFor, range) {
-  if (!hasPartMarks(ev)) return realize(ev, chordFor, range);
+export function realizeCard(ev, chordFor, range, liveState = null) {
+  if (!hasPartMarks(ev)) return realizeIdea(ev, chordFor, range, liveState);
   const p = mixParts(ev);
-  const arp = realize(p.arp, chordFor, p.range).map((n) => ({ ...n, pitch: Math.min(127, n.pitch + p.shift) }));
+  const arp = realizeIdea(p.arp, chordFor, p.range, liveState).map((n) => ({ ...n, pitch: Math.min(127, n.pitch + p.shift) }));
   const chords = realize(p.chords, chordFor, p.range2);
   return [...arp, ...chords].map((n, i) => ({ n, i }))
     .sort((a, b) => a.n.tick - b.n.tick || a.n.pitch - b.n.pitch || a.i - b.i)
@@ -53,25 +56,28 @@ const progCache = new Map();
 /**
  * Card i as the processor is to play it: its events, and its finished notes.
  * With the "live" source the processor realises the events itself over the
- * held chord; the notes sent then are the events over the typed progression.
- * Otherwise they are the notes the roll shows.
+ * held chord (in `liveState`, the voicing it reports); the notes sent then are
+ * the events over the typed progression. Otherwise they are the notes the roll
+ * shows. `shown` is always what the roll shows: the notes over the chord source.
  */
-export function cardPlay(i, S, liveChord = null) {
+export function cardPlay(i, S, liveChord = null, liveState = null) {
   const slot = S.slots[i];
   const g = slot && slot.g;
   const ctx = chordCtx(S, liveChord);
+  // Over the live chord a card plays in the live voicing, so that names its notes too.
+  const live = S.src === 'live' ? liveState : null;
   const { ev, notes } = slotNotes(i, g, {
     speed: S.speed,
     chordFor: chordSource(ctx),
-    chordKey: chordKey(ctx),
-    realizeWith: (events, chordFor, range) => realizeCard(events, chordFor, range),
+    chordKey: `${chordKey(ctx)}|${vlWord(live)}`,
+    realizeWith: (events, chordFor, range) => realizeCard(events, chordFor, range, live),
   });
-  if (S.src !== 'live') return { g, ev, notes };
+  if (S.src !== 'live') return { g, ev, notes, shown: notes };
   const key = `${JSON.stringify(g ?? null)}|${S.speed}|${(S.prog || []).join(',')}|${S.keyOv}`;
   let progNotes = progCache.get(i);
   if (!progNotes || progNotes.key !== key) {
     progNotes = { key, notes: realizeCard(ev, (bar) => progChordFor(ctx, bar), clampRange(g && g.range)) };
     progCache.set(i, progNotes);
   }
-  return { g, ev, notes: progNotes.notes };
+  return { g, ev, notes: progNotes.notes, shown: notes };
 }

@@ -3,7 +3,7 @@
 // afterwards, so the arp is what makes two such ideas alike or different.
 
 import { render } from './render.js';
-import { realize } from './realize.js';
+import { realizeIdea } from './realizeLayer.js';
 
 const isGenome = (g) => g !== null && typeof g === 'object' && !Array.isArray(g);
 
@@ -45,6 +45,6 @@ export function judgeIdea(g, chordFor) {
   const part = judgedPart(g);
   if (!isGenome(part) || typeof chordFor !== 'function') return { part, events: [], notes: [] };
   const events = render(part);
-  const notes = realize(events, chordFor, part.range);
+  const notes = realizeIdea(events, chordFor, part.range);
   return { part, events, notes };
 }

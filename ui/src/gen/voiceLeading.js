@@ -34,9 +34,15 @@ const HIGHEST = 108;
 const bit = (pc) => 1 << mod(pc, 12);
 const tonesOf = (c) => (c && Array.isArray(c.tones) ? c.tones : []);
 
+// Keys are asked for once per event; chords are never changed in root or tones once made.
+const keys = new WeakMap();
+
 /** A chord's voice-leading key: root, ":" and its tones ("" for no chord). */
 export function chordKey(c) {
-  return c && Array.isArray(c.tones) ? `${c.root}:${c.tones.join(',')}` : '';
+  if (!c || typeof c !== 'object' || !Array.isArray(c.tones)) return '';
+  let key = keys.get(c);
+  if (key === undefined) keys.set(c, (key = `${c.root}:${c.tones.join(',')}`));
+  return key;
 }
 
 const sameChord = (a, b) => !!a && !!b && chordKey(a) === chordKey(b);
