@@ -5,7 +5,8 @@
 namespace listen
 {
 
-float score (const float* x, int root, int templateNumber, const KeyMask* key, const float* bass) noexcept
+float score (
+    const float* x, int root, int templateNumber, const KeyMask* key, const float* bass, const float* middle) noexcept
 {
     if (root < 0 || root > 11 || templateNumber < 0 || templateNumber >= numTemplates)
         return impossible;
@@ -26,6 +27,9 @@ float score (const float* x, int root, int templateNumber, const KeyMask* key, c
     {
         const float r = x[notes[0]], third = x[notes[1]], fifth = x[notes[2]], seventh = x[notes[3]];
         if ((r + third + fifth) * 0.32f / 3.0f > seventh || r < (seventh + third + fifth) * 0.6f / 3.0f)
+            return impossible;
+        if (middle != nullptr
+            && middle[notes[3]] < t.middleShare * (middle[notes[0]] + middle[notes[1]] + middle[notes[2]]) / 3.0f)
             return impossible;
     }
 

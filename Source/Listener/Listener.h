@@ -15,7 +15,7 @@ namespace listen
     the chord of each half bar of the host's timeline, the chord heard right now, the
     key, and the onset groove.
 
-    Plain C++17. Fixed arrays only (about 300 KB): keep it as a member of a heap
+    Plain C++17. Fixed arrays only (about 500 KB): keep it as a member of a heap
     object (the processor), never on the audio thread's stack. After prepare() no
     call allocates, locks, waits or throws.
 
@@ -169,7 +169,7 @@ private:
     void transform256() noexcept;
     void publish (const SharedFields& shared, bool connected) const noexcept;
     void emptyHalfOf (int64_t beat) noexcept;
-    void frameChromaOf (const float* m, float* chroma, float* bass, float& tonalSum) const noexcept;
+    void frameChromaOf (const float* m, float* chroma, float* bass, float* middle, float& tonalSum) const noexcept;
     void clearState() noexcept;
 
     // Front end.

@@ -45,7 +45,7 @@ bool lostProminentClass (const float* older, const float* now) noexcept
 int64_t floorDiv2 (int64_t v) noexcept { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 } // namespace
 
-void Listener::frameChromaOf (const float* m, float* chroma, float* bass, float& tonalSum) const noexcept
+void Listener::frameChromaOf (const float* m, float* chroma, float* bass, float* middle, float& tonalSum) const noexcept
 {
     float h[numBands];
     for (int k = 0; k < numBands; ++k)
@@ -81,6 +81,7 @@ void Listener::frameChromaOf (const float* m, float* chroma, float* bass, float&
     {
         chroma[p] = std::sqrt (v[p] + v[12 + p] + v[24 + p] + v[36 + p] + v[48 + p]);
         bass[p] = std::sqrt (v[p]);
+        middle[p] = std::sqrt (v[12 + p] + v[24 + p]);
     }
 }
 
@@ -124,6 +125,7 @@ void Listener::analyseFrame (double time, bool signal, const float* m) noexcept
             r.prevFirstChroma[p] = r.firstChroma[p];
             r.firstChroma[p] = 0.0f;
             r.passChroma[p] = 0.0f;
+            r.passMiddle[p] = 0.0f;
         }
         r.passFrames = r.passTonal = r.passRaw = 0.0f;
         r.passCount = 0;
@@ -141,6 +143,8 @@ void Listener::analyseFrame (double time, bool signal, const float* m) noexcept
         r.chroma[p] *= recordDecay;
         r.bass[p] *= recordDecay;
         r.passChroma[p] *= recordDecay;
+        r.middle[p] *= recordDecay;
+        r.passMiddle[p] *= recordDecay;
     }
     r.tonal *= recordDecay;
     r.raw *= recordDecay;
@@ -156,8 +160,8 @@ void Listener::analyseFrame (double time, bool signal, const float* m) noexcept
     if (! (rawSum > 0.0f))
         return;
 
-    float c[12], b[12], tonalSum = 0.0f;
-    frameChromaOf (m, c, b, tonalSum);
+    float c[12], b[12], mid[12], tonalSum = 0.0f;
+    frameChromaOf (m, c, b, mid, tonalSum);
 
     // First signal frame of a pass over a record with evidence: is it the same music?
     if (r.passCount == 0 && r.frames > 1.5f)
@@ -189,6 +193,8 @@ void Listener::analyseFrame (double time, bool signal, const float* m) noexcept
         r.bass[p] += b[p];
         r.chroma[p] += c[p];
         r.passChroma[p] += c[p];
+        r.middle[p] += mid[p];
+        r.passMiddle[p] += mid[p];
         if (countBefore < 3)
             r.firstChroma[p] += c[p];
     }
@@ -216,7 +222,10 @@ void Listener::analyseFrame (double time, bool signal, const float* m) noexcept
     {
         emptyHalfOf (beat);
         for (int p = 0; p < 12; ++p)
+        {
             r.chroma[p] = r.passChroma[p];
+            r.middle[p] = r.passMiddle[p];
+        }
         r.frames = r.passFrames;
         r.tonal = r.passTonal;
         r.raw = r.passRaw;

@@ -72,7 +72,7 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
         && ! (second->lastUpdate >= first->lastUpdate))
         second = nullptr;
 
-    float chromaSum[12] = {}, bass[12] = {};
+    float chromaSum[12] = {}, bass[12] = {}, middleSum[12] = {};
     float frames = 0.0f, tonal = 0.0f, raw = 0.0f;
     for (const BeatRecord* r : { first, second })
     {
@@ -82,6 +82,7 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
         for (int p = 0; p < 12; ++p)
         {
             chromaSum[p] += pass ? r->passChroma[p] : r->chroma[p];
+            middleSum[p] += pass ? r->passMiddle[p] : r->middle[p];
             bass[p] += r->bass[p];
         }
         frames += pass ? r->passFrames : r->frames;
@@ -89,11 +90,12 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
         raw += pass ? r->passRaw : r->raw;
     }
 
-    float x[12], energy = 0.0f;
+    float x[12], middle[12], energy = 0.0f;
     const float divisor = frames > 1.0f ? frames : 1.0f;
     for (int p = 0; p < 12; ++p)
     {
         x[p] = chromaSum[p] / divisor;
+        middle[p] = middleSum[p] / divisor;
         energy += x[p];
     }
 
@@ -109,7 +111,7 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
     int best = 0;
     for (int i = 0; i < numTemplateIndices; ++i)
     {
-        s[i] = score (x, i / numTemplates, i % numTemplates, key, bass);
+        s[i] = score (x, i / numTemplates, i % numTemplates, key, bass, middle);
         if (s[i] > s[best])
             best = i;
     }

@@ -88,6 +88,10 @@ struct BeatRecord
     float prevFirstChroma[12] = {};
     int32_t prevPassCount = 0;
     bool usePass = false;
+    // Chroma of the register chords are voiced in (MIDI 48..71), main and pass sums: a
+    // seventh heard only above it is the lower notes' harmonics, not a played note.
+    float middle[12] = {};
+    float passMiddle[12] = {};
 };
 
 /** The chord decided for one half bar. */

@@ -70,6 +70,63 @@ TEST (ListenerScore, SeventhTemplatesNeedAStrongEnoughSeventhAndRoot)
     }
 }
 
+TEST (ListenerScore, TheSeventhMustSoundAmongTheChordNotes)
+{
+    // Full chroma: every note at 1. Middle register: the other notes at 1, the seventh as given.
+    const struct
+    {
+        int templateNumber, seventhClass;
+        float middleSeventh;
+        bool possible;
+    } cases[] = {
+        { 3, 11, 0.62f, true },                          // major seventh: 0.6 of the other notes' mean
+        { 3, 11, 0.58f, false }, { 4, 10, 0.62f, true }, // minor seventh over a minor third: the same
+        { 4, 10, 0.0f, false },  { 2, 10, 0.27f, true }, // the minor seventh of a major triad: 0.25 is enough
+        { 2, 10, 0.23f, false },
+    };
+    for (const auto& k : cases)
+    {
+        const bool minorThird = k.templateNumber == 4;
+        std::array<float, 12> x {}, middle {};
+        for (int p : { 0, minorThird ? 3 : 4, 7 })
+            x[(size_t) p] = middle[(size_t) p] = 1.0f;
+        x[(size_t) k.seventhClass] = 1.0f;
+        middle[(size_t) k.seventhClass] = k.middleSeventh;
+
+        const bool possible = listen::score (x.data(), 0, k.templateNumber, nullptr, nullptr, middle.data()) > -1e8f;
+        EXPECT_EQ (possible, k.possible) << "template " << k.templateNumber << ", middle " << k.middleSeventh;
+        // Without the middle register only the full chroma counts.
+        EXPECT_GT (listen::score (x.data(), 0, k.templateNumber, nullptr, nullptr), -1e8f);
+    }
+}
+
+TEST (ListenerDecisions, ASeventhOnlyInTheHarmonicsAboveIsNoSeventh)
+{
+    // C3 E3 G3 with a B two octaves above the chord, where the harmonics of E and G land,
+    // reads C; the same B among the chord's notes reads Cmaj7.
+    const struct
+    {
+        const char* label;
+        int bBand;
+        int quality;
+    } cases[] = {
+        { "B5 above the chord", 47, 0 },
+        { "B3 in the chord", 23, 3 },
+    };
+    for (const auto& k : cases)
+    {
+        std::array<float, 60> m {};
+        for (int band : { 12, 16, 19, k.bBand })
+            m[(size_t) band] = 1.0f;
+        auto listener = makeListener (48000.0);
+        analyseBeat (*listener, 0, m);
+        analyseBeat (*listener, 1, m);
+        const auto reading = listener->readHalf (0, -1);
+        EXPECT_EQ (reading.root, 0) << k.label;
+        EXPECT_EQ (reading.quality, k.quality) << k.label;
+    }
+}
+
 TEST (ListenerDecisions, ChordsOfAWholeHalfBar)
 {
     const struct

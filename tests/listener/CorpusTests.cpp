@@ -31,10 +31,12 @@ TEST (ListenerCorpus, RealInstrumentsAreHeardAsWritten)
     }
     std::cout << corpusTable (pieces, hearings);
 
-    // Measured: exact 60.4 %, root and triad 94.7 %, triads as sevenths 48.2 %, inversion roots 75.6 %.
-    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 58.0);
+    // Measured: exact 91.2 %, root and triad 94.7 %, triads as sevenths 4.7 %,
+    // inversion roots 75.6 %, sevenths exact 91.9 %.
+    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 89.0);
     EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 93.0);
-    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 50.0);
+    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 6.0);
     EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 72.0);
+    EXPECT_GE (CorpusTally::share (all.seventhsExact, all.sevenths), 89.0);
     EXPECT_EQ (all.keys, all.pieces);
 }

@@ -56,9 +56,9 @@ struct ChordAudioOptions
     int chordCount = 16;        // chords rendered, cycling through the list
     float noiseLevel = 0.0f;    // white noise amplitude added
     uint32_t seed = 1;
-    float harmonicFall = 1.5f; // harmonic h has 1/h^harmonicFall of the fundamental
+    float harmonicFall = 1.0f; // harmonic h has 1/h^harmonicFall of the fundamental
     float toneLevel = 0.08f;   // each chord tone's fundamental
-    float bassLevel = 0.04f;   // the bass note's fundamental: half a chord tone
+    float bassLevel = 0.08f;   // the bass note's fundamental: as loud as a chord tone
     int chordRootNote = 48;    // MIDI note of C in the chord's register; the bass is an octave below
 };
 
