@@ -4,6 +4,9 @@
 // (chord-tone index), oct, vel (1-127), ghost, pass (-1, 0, 1), resolve, ant,
 // bar (0-7), fill, st (strength), local; optional tri, fix, vl, mx, mrg, msh.
 
+import { stableSort } from './math.js';
+
+const byTickThenOffset = (a, b) => a.t - b.t || a.off - b.off;
 const num = (x) => (Number.isFinite(+x) ? +x : 0);
 const flag = (x) => (x ? 1 : 0);
 
@@ -30,8 +33,5 @@ export function toRows(events) {
 
 /** Events in order of tick, then offset; ties keep their order. */
 export function sortEvents(events) {
-  return events
-    .map((e, i) => ({ e, i }))
-    .sort((a, b) => a.e.t - b.e.t || a.e.off - b.e.off || a.i - b.i)
-    .map((x) => x.e);
+  return stableSort(events, byTickThenOffset);
 }

@@ -51,18 +51,32 @@ function applyAnticipations(g, recs, spb) {
   const p = g.hook ? 0 : g.ant * (0.45 + 0.55 * g.surprise) * (g.simple ? 0.5 : 1);
   if (!(p > 0)) return;
   const ra = rng(xorSeed(g.evoSeed, SEED_XOR.anticipation));
-  const byStep = new Map(recs.map((r) => [r.gs, r]));
+  // The record of each step (the later one where two share a step).
+  const byStep = [];
+  for (const r of recs) byStep[r.gs] = r;
   for (const bar of [0, 1, 2, 4, 5, 6]) {
-    const last = byStep.get(bar * spb + spb - 1);
+    const last = byStep[bar * spb + spb - 1];
     if (!last || last.ghost || last.dropped) continue;
     if (ra() < p) {
       last.ant = true;
       last.pass = 0;
       last.resolve = false;
-      const down = byStep.get((bar + 1) * spb);
+      const down = byStep[(bar + 1) * spb];
       if (down && ra() < 0.55) down.dropped = true;
     }
   }
+}
+
+/**
+ * A copy of a step record with every field the laws read or set, in one
+ * order: records of one shape keep the loop below fast (records that grew
+ * fields as the laws marked them made it several times slower).
+ */
+function ownRecord(r) {
+  return {
+    gs: r.gs, bar: r.bar, local: r.local, st: r.st, k: r.k, oct: r.oct, vel: r.vel, ghost: r.ghost, pass: r.pass,
+    fill: r.fill, tri: r.tri, resolve: r.resolve, ant: r.ant, dropped: r.dropped, peak: r.peak,
+  };
 }
 
 /** Importance of an event when the note cap must drop some. */
@@ -97,7 +111,7 @@ export function finish(g, raw) {
   const lim = Math.floor(stepT * 0.35);
 
   // Own copies, in step order: the caller's records stay as they were.
-  const recs = stableSortBy(raw, (r) => r.gs).map((r) => ({ ...r }));
+  const recs = stableSortBy(raw, (r) => r.gs).map(ownRecord);
   applyPhraseLaws(recs);
   applyAnticipations(g, recs, spb);
   const kept = recs.filter((r) => !r.dropped);
@@ -137,9 +151,8 @@ export function finish(g, raw) {
     const e = {
       t: rec.gs * stepT, off, dur, k: rec.k, oct: rec.oct, vel,
       ghost: !!rec.ghost, pass: rec.pass || 0, resolve: !!rec.resolve, ant: !!rec.ant,
-      bar: rec.bar, fill: !!rec.fill, st: rec.st, local,
+      bar: rec.bar, fill: !!rec.fill, st: rec.st, local, tri: rec.tri, fix: undefined,
     };
-    if (rec.tri !== undefined) e.tri = rec.tri;
     events.push(e);
   }
   return g.maxNotes !== undefined ? capNotes(events, g.maxNotes) : events;

@@ -23,23 +23,23 @@
 
 import { BAR, LOOP, PPQ } from './time.js';
 import { rng, u32, xorSeed, SEED_XOR } from './rng.js';
-import { clamp, round } from './math.js';
+import { clamp, round, stableSort } from './math.js';
+import { sortEvents } from './events.js';
 
 const HALF_BAR = BAR / 2;
 
 /**
- * A copy of an event. Every copy has the one field order the finishing laws
- * give their events, so the code reading events downstream sees one record
- * shape (mixed shapes made that code several times slower).
+ * A copy of an event. Every copy has the one field order of the events the
+ * finishing laws and the chord-rhythm player make, all fields written at
+ * once (tri and fix undefined where the event has none), so the code reading
+ * events downstream sees one record shape (mixed shapes, and fields added
+ * after the record was made, made that code several times slower).
  */
 function copy(e) {
-  const c = {
+  return {
     t: e.t, off: e.off, dur: e.dur, k: e.k, oct: e.oct, vel: e.vel, ghost: e.ghost, pass: e.pass,
-    resolve: e.resolve, ant: e.ant, bar: e.bar, fill: e.fill, st: e.st, local: e.local,
+    resolve: e.resolve, ant: e.ant, bar: e.bar, fill: e.fill, st: e.st, local: e.local, tri: e.tri, fix: e.fix,
   };
-  if (e.tri !== undefined) c.tri = e.tri;
-  if (e.fix !== undefined) c.fix = e.fix;
-  return c;
 }
 
 /** A copy of an event moved to tick t, its bar and step in the bar recomputed. */
@@ -78,7 +78,7 @@ function nextTicks(hits) {
   return next;
 }
 
-const byTick = (hits) => hits.map((h, i) => ({ h, i })).sort((a, b) => a.h.t - b.h.t || a.i - b.i).map((x) => x.h);
+const byTick = (hits) => stableSort(hits, (a, b) => a.t - b.t);
 
 function hit(t, evs, fixed) {
   return { t, evs, count: 1, fixed };
@@ -147,7 +147,14 @@ function lift(hits, r, step, added) {
     if (next[i] - h.t >= 2 * step && r() < 0.45) {
       const t = h.t + step;
       const len = round(0.5 * step);
-      added.push(hit(t, h.evs.map((e) => withFields(moved(e, t, step), { dur: len, vel: Math.max(24, round(0.55 * e.vel)), ghost: true, ant: false })), h.fixed));
+      added.push(hit(t, h.evs.map((e) => {
+        const c = moved(e, t, step);
+        c.dur = len;
+        c.vel = Math.max(24, round(0.55 * e.vel));
+        c.ghost = true;
+        c.ant = false;
+        return c;
+      }), h.fixed));
     }
   });
 }
@@ -165,9 +172,15 @@ function ghosts(hits, amount, r, step, added) {
     const t = h.t + step;
     if (next[i] - h.t < 2 * step || t % PPQ === 0 || !(r() < amount * 0.6)) return;
     const len = round(0.5 * step);
-    added.push(hit(t, h.evs.map((e) => withFields(moved(e, t, step), {
-      dur: len, vel: 32 + Math.floor(r() * 12), ghost: true, ant: false, resolve: false,
-    })), h.fixed));
+    added.push(hit(t, h.evs.map((e) => {
+      const c = moved(e, t, step);
+      c.dur = len;
+      c.vel = 32 + Math.floor(r() * 12);
+      c.ghost = true;
+      c.ant = false;
+      c.resolve = false;
+      return c;
+    }), h.fixed));
   });
 }
 
@@ -184,9 +197,13 @@ function echoes(hits, amount, r, step, spb, added) {
     for (let k = 1; h.t + k * d <= limit; k++) {
       const t = h.t + k * d;
       const f = 0.62 ** k;
-      added.push(hit(t, h.evs.map((e) => withFields(moved(e, t, step), {
-        dur: Math.max(30, round(Math.min(e.dur, 0.7 * d))), vel: Math.max(24, round(e.vel * f)), ghost: false,
-      })), h.fixed));
+      added.push(hit(t, h.evs.map((e) => {
+        const c = moved(e, t, step);
+        c.dur = Math.max(30, round(Math.min(e.dur, 0.7 * d)));
+        c.vel = Math.max(24, round(e.vel * f));
+        c.ghost = false;
+        return c;
+      }), h.fixed));
     }
   }
 }
@@ -220,15 +237,29 @@ function roll(hits, bar, rising, r, step) {
     const t = round(start + (i * PPQ) / n);
     const u = i / (n - 1);
     const vel = rising ? round(58 + 52 * u) : round(110 - 50 * u);
-    const base = (e) => withFields(moved(e, t, step), { off: 0, dur: len, ghost: false, ant: false, resolve: false });
+    const base = (e) => {
+      const c = moved(e, t, step);
+      c.off = 0;
+      c.dur = len;
+      c.ghost = false;
+      c.ant = false;
+      c.resolve = false;
+      return c;
+    };
     let evs;
     if (src.fixed) {
       const loud = Math.max(...src.evs.map((e) => e.vel));
-      evs = src.evs.map((e) => withFields(base(e), { vel: clamp(vel + (e.vel - loud), 24, 127) }));
+      evs = src.evs.map((e) => {
+        const c = base(e);
+        c.vel = clamp(vel + (e.vel - loud), 24, 127);
+        return c;
+      });
     } else {
       let top = src.evs[0];
       for (const e of src.evs) if (e.k + 3 * e.oct > top.k + 3 * top.oct) top = e;
-      const e = withFields(base(top), { vel, pass: 0 });
+      const e = base(top);
+      e.vel = vel;
+      e.pass = 0;
       const q = Math.floor((4 * i) / n);
       if (top.tri) e.k = rising ? top.k + q : top.k + 3 - q;
       else if (rising ? i >= n / 2 : i < n / 2) e.oct = top.oct + 1;
@@ -259,8 +290,13 @@ function expand(hits, step) {
     for (let j = 0; j < c; j++) {
       const t = round(h.t + (j * slot) / c);
       for (const e of h.evs) {
-        if (j === 0) out.push(withFields(copy(e), { dur: len }));
-        else out.push(withFields(moved(e, t, step), { dur: len, vel: Math.max(24, e.vel - (6 + 4 * j)), ant: false }));
+        const c = j === 0 ? copy(e) : moved(e, t, step);
+        c.dur = len;
+        if (j > 0) {
+          c.vel = Math.max(24, e.vel - (6 + 4 * j));
+          c.ant = false;
+        }
+        out.push(c);
       }
     }
   });
@@ -299,5 +335,5 @@ export function applyFx(g, events) {
   if (fx.fill === 'up' || fx.fill === 'drop') hits = roll(hits, 7, fx.fill === 'up', rRiser, step);
 
   const out = expand(hits, step).filter((e) => e.t < LOOP);
-  return out.map((e, i) => ({ e, i })).sort((a, b) => a.e.t - b.e.t || a.e.off - b.e.off || a.i - b.i).map((x) => x.e);
+  return sortEvents(out);
 }

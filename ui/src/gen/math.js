@@ -30,8 +30,27 @@ export function clone(g) {
  * contract, so the index breaks them explicitly.
  */
 export function stableSortBy(list, key) {
+  const keys = list.map(key);
+  let i = 1;
+  while (i < keys.length && keys[i - 1] <= keys[i]) i++;
+  if (i >= keys.length) return list.slice();
   return list
-    .map((item, i) => ({ item, i, k: key(item) }))
-    .sort((a, b) => a.k - b.k || a.i - b.i)
+    .map((item, j) => ({ item, j, k: keys[j] }))
+    .sort((a, b) => a.k - b.k || a.j - b.j)
+    .map((x) => x.item);
+}
+
+/**
+ * Stable sort by a comparator; returns a new array. A list already in order
+ * (the usual case for events made step by step) is copied without sorting,
+ * which gives the same result.
+ */
+export function stableSort(list, cmp) {
+  let i = 1;
+  while (i < list.length && cmp(list[i - 1], list[i]) <= 0) i++;
+  if (i >= list.length) return list.slice();
+  return list
+    .map((item, j) => ({ item, j }))
+    .sort((a, b) => cmp(a.item, b.item) || a.j - b.j)
     .map((x) => x.item);
 }

@@ -11,7 +11,7 @@
 
 import { LOOP, BAR, BARS } from './time.js';
 import { triCode } from './events.js';
-import { mod } from './math.js';
+import { mod, stableSort } from './math.js';
 
 /** G3: triad-counted events count their tones upward from here. */
 export const TRI_REF = 55;
@@ -24,7 +24,7 @@ const LAST_START = LOOP - 10;
 const MIN_DUR = 10;
 
 const whole = (x) => {
-  const n = Math.trunc(Number(x));
+  const n = Math.trunc(typeof x === 'number' ? x : Number(x));
   return Number.isFinite(n) ? n : 0;
 };
 
@@ -157,7 +157,7 @@ function octaveShift(lo, hi, first, carried) {
  * Changes the notes in place; returns the sorted list.
  */
 export function finishNotes(notes) {
-  const list = notes.map((n, i) => ({ n, i })).sort((a, b) => a.n.tick - b.n.tick || a.i - b.i).map((x) => x.n);
+  const list = stableSort(notes, (a, b) => a.tick - b.tick);
   const lastOfPitch = new Map();
   for (const n of list) {
     const before = lastOfPitch.get(n.pitch);
@@ -196,7 +196,12 @@ export const usableChord = (c) => (c && Array.isArray(c.tones) && c.tones.length
  */
 export function realizeBars(events, chordFor, range, capacity, pitcherOf) {
   if (typeof chordFor !== 'function') return [];
-  const evs = (Array.isArray(events) ? events : []).map(readEvent);
+  // Each bar's events in list order, read once.
+  const byBar = Array.from({ length: BARS }, () => []);
+  for (const e0 of Array.isArray(events) ? events : []) {
+    const e = readEvent(e0);
+    if (e.bar >= 0 && e.bar < BARS) byBar[e.bar].push(e);
+  }
   const pitchers = new Map();
   const pitchOf = (e, chord) => {
     let p = pitchers.get(chord);
@@ -218,8 +223,7 @@ export function realizeBars(events, chordFor, range, capacity, pitcherOf) {
     let lo = 0;
     let hi = 0;
     let last = 0;
-    for (const e of evs) {
-      if (e.bar !== b) continue;
+    for (const e of byBar[b]) {
       locked = locked || e.tri || e.fix;
       if (out.length >= capacity) continue;
       const over = e.ant ? next : usable(chordFor(b, e.t)) || chord;

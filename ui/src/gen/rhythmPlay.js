@@ -20,6 +20,7 @@ import { DYN } from './characters.js';
 import { rng } from './rng.js';
 import { clamp, round } from './math.js';
 import { RSTYLE, PLAYER, LETTER_ACCENT } from './rhythmTables.js';
+import { sortEvents } from './events.js';
 
 const own = (obj, key) => typeof key === 'string' && Object.prototype.hasOwnProperty.call(obj, key);
 const isHit = (c) => c !== undefined && c !== '.' && c !== '-';
@@ -152,11 +153,10 @@ export function rhythmRender(g) {
       if (bassHand && keepsBass) d = Math.max(d, Math.min(steps + 3, 8) * step);
       const e = {
         t, off: off + j * spread, dur: Math.max(30, round(d)), k: v[0], oct: v[1], vel,
-        ghost: c === 'g', pass: 0, resolve: false, ant, bar, fill: false, st, local, fix: true,
+        ghost: c === 'g', pass: 0, resolve: false, ant, bar, fill: false, st, local, tri: v[2] ? true : undefined, fix: true,
       };
-      if (v[2]) e.tri = true;
       events.push(e);
     });
   }
-  return events.map((e, i) => ({ e, i })).sort((a, b) => a.e.t - b.e.t || a.e.off - b.e.off || a.i - b.i).map((x) => x.e);
+  return sortEvents(events);
 }
