@@ -186,6 +186,11 @@ public:
     /** One block: input in, the guard on, the output collected; the host then moves on. */
     const std::vector<Msg>& block (std::initializer_list<In> input = {}, bool bypassed = false)
     {
+        return block (std::vector<In> (input), bypassed);
+    }
+
+    const std::vector<Msg>& block (const std::vector<In>& input, bool bypassed = false)
+    {
         midi.clear();
         for (const auto& m : input)
             midi.addEvent (m.bytes.data(), (int) m.bytes.size(), m.pos);
