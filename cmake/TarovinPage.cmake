@@ -60,3 +60,9 @@ juce_add_binary_data(tarovin_page_data
     NAMESPACE PageData
     SOURCES ${TAROVIN_PAGE_FILES})
 set_target_properties(tarovin_page_data PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The binary data step reads the built files without naming the command that makes
+# them, so without this target a changed page source would not reach the plug-in
+# until the next configure.
+add_custom_target(tarovin_page DEPENDS ${TAROVIN_PAGE_FILES})
+add_dependencies(tarovin_page_data tarovin_page)
