@@ -102,7 +102,7 @@ TEST_P (LooksGui, TheWindowOpensInTheSharedLookOfTheMaker)
     EXPECT_EQ (rig.evaluate ("(function(){const s=getComputedStyle(document.documentElement);"
                              "return s.getPropertyValue('--bg0').trim()===s.getPropertyValue('--dvn-bg').trim();})()")
                    .toString(),
-               "true");
+               juce::var (true).toString());
 
     // Let the page draw in its new look before the picture is taken.
     guitest::pump (800);
