@@ -9,6 +9,12 @@ pkg_check_modules(TAROVIN_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc 
 set(TAROVIN_COMPANY "Duskvane")
 set(TAROVIN_MANUFACTURER_CODE Dskv)
 
+# The maker's web site, its domain (packages come only from it) and the team that signs
+# the maker's installers. The defaults are reserved placeholders, never real addresses.
+set(DUSKVANE_MAKER_SITE "https://duskvane.invalid" CACHE STRING "The maker's web site (https, no trailing slash)")
+set(DUSKVANE_MAKER_DOMAIN "duskvane.invalid" CACHE STRING "The host of the maker's web site")
+set(DUSKVANE_INSTALLER_TEAM "AAAAAAAAAA" CACHE STRING "Team identifier that signs the maker's installers")
+
 if(APPLE)
     set(TAROVIN_FORMATS AU VST3 Standalone)
 else()
@@ -23,7 +29,7 @@ file(GLOB TAROVIN_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/Source/Editor/*.cpp
     ${CMAKE_SOURCE_DIR}/Source/WebView/*.cpp
     ${CMAKE_SOURCE_DIR}/Source/Stores/*.cpp
-    ${CMAKE_SOURCE_DIR}/Source/DuskvaneUpdate/*.cpp)
+    ${CMAKE_SOURCE_DIR}/Source/Update/*.cpp)
 
 function(tarovin_add_edition target)
     cmake_parse_arguments(ED "" "PRODUCT_NAME;INSTRUMENT;PLUGIN_CODE" "" ${ARGN})
@@ -54,6 +60,8 @@ function(tarovin_add_edition target)
         LV2URI "${lv2uri}"
         EDITOR_WANTS_KEYBOARD_FOCUS TRUE
         COPY_PLUGIN_AFTER_BUILD FALSE
+        # The update service fetches its feed over HTTPS through JUCE's curl backend.
+        NEEDS_CURL TRUE
         ${kind_args})
 
     target_sources(${target} PRIVATE ${TAROVIN_PLUGIN_SOURCES})
@@ -65,7 +73,10 @@ function(tarovin_add_edition target)
         # Debian's JUCE writes the product name as the LV2 URI; ours must win.
         JucePlugin_LV2URI="${lv2uri}"
         JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
+        JUCE_USE_CURL=1
+        DUSKVANE_MAKER_SITE="${DUSKVANE_MAKER_SITE}"
+        DUSKVANE_MAKER_DOMAIN="${DUSKVANE_MAKER_DOMAIN}"
+        DUSKVANE_INSTALLER_TEAM="${DUSKVANE_INSTALLER_TEAM}"
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0

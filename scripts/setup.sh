@@ -13,6 +13,7 @@ packages=(
     xvfb xdotool xauth chromium
     synthv1-lv2 python3-mido unzip
     fluidsynth fluid-soundfont-gm
+    libcurl4-openssl-dev
 )
 command -v node > /dev/null || packages+=(nodejs)
 command -v npm > /dev/null || packages+=(npm)

@@ -26,6 +26,37 @@ juce::File userSettingsRoot()
 #endif
 }
 
+juce::File absoluteOrNone (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+#if JUCE_LINUX || JUCE_BSD
+/** The folder a line like XDG_DOWNLOAD_DIR="$HOME/Downloads" names in user-dirs.dirs. */
+juce::File fromUserDirs (const juce::String& key)
+{
+    const auto file = userSettingsRoot().getChildFile ("user-dirs.dirs");
+    if (! file.existsAsFile() || file.getSize() > 65536)
+        return {};
+
+    juce::StringArray lines;
+    file.readLines (lines);
+    for (auto line : lines)
+    {
+        line = line.trim();
+        if (! line.startsWith (key + "="))
+            continue;
+        const auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
+        if (value.startsWith ("$HOME/"))
+            return juce::File ("~").getChildFile (value.substring (6));
+        if (value == "$HOME" || value == "$HOME/")
+            return {}; // the home folder itself is no download folder of its own
+        return absoluteOrNone (value);
+    }
+    return {};
+}
+#endif
+
 /** The JSON value of a page text, parsed by the reader that is safe for any text
     (JUCE's own recurses once per nesting level). Void when it does not parse. */
 juce::var parsePageJson (const juce::String& json) { return statejson::parse (json.toStdString()); }
@@ -42,6 +73,18 @@ WriteResult writeTo (const juce::File& file, const juce::String& json)
 } // namespace
 
 juce::File supportDir() { return userSettingsRoot().getChildFile ("Duskvane").getChildFile ("Tarovin"); }
+juce::File downloadsDir()
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (const auto named = absoluteOrNone (juce::SystemStats::getEnvironmentVariable ("XDG_DOWNLOAD_DIR", {}));
+        named != juce::File())
+        return named;
+    if (const auto listed = fromUserDirs ("XDG_DOWNLOAD_DIR"); listed != juce::File())
+        return listed;
+#endif
+    return juce::File ("~/Downloads");
+}
+
 juce::File presetsFile() { return supportDir().getChildFile ("Presets.json"); }
 juce::File lastFile() { return supportDir().getChildFile ("LastSettings.json"); }
 

@@ -13,6 +13,9 @@ namespace settings
     ~/Library/Application Support/Duskvane/Tarovin, on Linux
     $XDG_CONFIG_HOME/Duskvane/Tarovin (~/.config when the variable is unset). */
 juce::File supportDir();
+/** The user's download folder (not created): on Linux $XDG_DOWNLOAD_DIR, else the one
+    user-dirs.dirs names, else ~/Downloads; ~/Downloads elsewhere. */
+juce::File downloadsDir();
 juce::File presetsFile();
 juce::File lastFile();
 
