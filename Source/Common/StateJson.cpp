@@ -118,6 +118,72 @@ const char* replacementFor (const NumberToken& n) noexcept
         return (n.exponentNegative || n.mantissaZero) ? "0" : "1e19";
     return nullptr;
 }
+/** The value of four hex digits at s[i], or -1. */
+int hex4 (std::string_view s, size_t i) noexcept
+{
+    if (i + 4 > s.size())
+        return -1;
+    int v = 0;
+    for (size_t k = i; k < i + 4; ++k)
+    {
+        const char c = s[k];
+        const int d = isDigit (c)              ? c - '0'
+                      : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                               : -1;
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+void appendUtf8 (std::string& out, uint32_t c)
+{
+    if (c < 0x800)
+    {
+        out += (char) (0xc0 | (c >> 6));
+        out += (char) (0x80 | (c & 0x3f));
+    }
+    else if (c < 0x10000)
+    {
+        out += (char) (0xe0 | (c >> 12));
+        out += (char) (0x80 | ((c >> 6) & 0x3f));
+        out += (char) (0x80 | (c & 0x3f));
+    }
+    else
+    {
+        out += (char) (0xf0 | (c >> 18));
+        out += (char) (0x80 | ((c >> 12) & 0x3f));
+        out += (char) (0x80 | ((c >> 6) & 0x3f));
+        out += (char) (0x80 | (c & 0x3f));
+    }
+}
+
+/** A "\u" escape whose text JUCE would get wrong, starting at s[i] (the "u"): a zero,
+    which JUCE reads as the end of the text and so refuses the whole message, and
+    surrogates, which it writes out one half at a time as malformed UTF-8. Written
+    into out in place of the escape as U+FFFD or the pair's own character;
+    the index of the escape's last character, or 0 when the escape is left as it is. */
+size_t rewriteEscape (std::string& out, std::string_view s, size_t i)
+{
+    const int v = hex4 (s, i + 1);
+    if (v < 0 || (v != 0 && (v < 0xd800 || v > 0xdfff)))
+        return 0;
+
+    out.resize (out.size() - 2); // the "\\u" already written
+    if (v >= 0xd800 && v <= 0xdbff && i + 6 < s.size() && s[i + 5] == '\\' && s[i + 6] == 'u')
+    {
+        const int low = hex4 (s, i + 7);
+        if (low >= 0xdc00 && low <= 0xdfff)
+        {
+            appendUtf8 (out, 0x10000 + (((uint32_t) v - 0xd800) << 10) + ((uint32_t) low - 0xdc00));
+            return i + 10;
+        }
+    }
+    appendUtf8 (out, 0xfffd);
+    return i + 4;
+}
 } // namespace
 
 Prepared prepare (std::string_view s)
@@ -144,8 +210,21 @@ Prepared prepare (std::string_view s)
 
         if (quote != 0)
         {
+            if (c == 0)
+            {
+                // A zero byte would end the text for JUCE in the middle of a string.
+                appendUtf8 (out, 0xfffd);
+                escaped = false;
+                continue;
+            }
             out += c;
-            if (escaped)
+            if (escaped && c == 'u')
+            {
+                escaped = false;
+                if (const auto last = rewriteEscape (out, s, i))
+                    i = last;
+            }
+            else if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;

@@ -16,6 +16,9 @@
     - refuses a minus sign not followed by a digit, which JUCE would read as one;
     - replaces every malformed UTF-8 sequence with U+FFFD, since JUCE's string
       constructor overruns its buffer on them.
+    - writes a zero character in a string (escaped or not, JUCE would end the text
+      there and refuse it all) and a lone surrogate escape as U+FFFD, and a surrogate
+      pair escape as its character (JUCE would write each half as malformed UTF-8).
     The text of strings is otherwise left untouched. */
 namespace statejson
 {

@@ -2,6 +2,10 @@
 
 #include "PluginEditor.h"
 #include "Stores/AtomicWrite.h"
+#include "Stores/FileNames.h"
+#include "Stores/Launcher.h"
+
+#include <set>
 
 namespace
 {
@@ -38,27 +42,52 @@ juce::String writeMidi (const juce::File& chosen, const juce::String& b64)
 }
 
 juce::String
-writeMany (const juce::File& parent, const juce::String& folderText, const juce::var& files, juce::File& subFolder)
+writeMany (const juce::File& parent, const juce::var& folder, const juce::var& files, juce::File& subFolder)
 {
-    subFolder = parent.getChildFile (juce::File::createLegalFileName (folderText));
-    subFolder.createDirectory();
-
+    subFolder = filenames::childOf (parent, filenames::plainName (folder, defaultFolderName));
     int count = 0;
-    if (const auto* list = files.getArray())
+    if (subFolder != juce::File() && subFolder.createDirectory().wasOk())
     {
-        for (const auto& entry : *list)
+        if (const auto* list = files.getArray())
         {
-            const auto name = entry.getProperty ("name", "file").toString();
-            const auto bytes = decodeBase64 (entry.getProperty ("b64", {}).toString());
-            const auto target = subFolder.getChildFile (juce::File::createLegalFileName (name));
-            if (writeBytes (target, bytes))
-                ++count;
+            std::set<juce::String> used;
+            for (const auto& entry : *list)
+            {
+                const auto plain = filenames::plainName (entry.getProperty ("name", defaultFileName), defaultFileName);
+                // File names on other systems ignore letter case: "A.mid" and "a.mid" are one file there.
+                const auto name = filenames::numbered (
+                    plain, [&used] (const juce::String& n) { return used.count (n.toLowerCase()) > 0; });
+                used.insert (name.toLowerCase());
+
+                const auto target = filenames::childOf (subFolder, name);
+                const auto bytes = decodeBase64 (entry.getProperty ("b64", {}).toString());
+                if (target != juce::File() && writeBytes (target, bytes))
+                    ++count;
+            }
         }
     }
-    return juce::String (count) + " files saved in " + subFolder.getFileName();
+    return juce::String (count) + (count == 1 ? " file saved in " : " files saved in ") + subFolder.getFileName();
+}
+
+juce::File saveMidiStart (const juce::var& name)
+{
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const auto start = filenames::childOf (music, filenames::plainName (name, defaultMidiName));
+    return start != juce::File() ? start : music;
 }
 
 juce::File dragFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tarovin"); }
+
+juce::File writeDragFile (const juce::var& name, const juce::String& b64)
+{
+    const auto folder = dragFolder();
+    folder.createDirectory();
+    auto file = filenames::childOf (folder, filenames::plainName (name, defaultMidiName));
+    if (file == juce::File())
+        file = folder.getChildFile (defaultMidiName);
+    writeBytes (file, decodeBase64 (b64));
+    return file;
+}
 } // namespace saving
 
 // The AppKit drag session (begun from the monitored mouse event) is not written yet, so
@@ -68,19 +97,14 @@ bool dragout::startFileDrag (const juce::File&) { return false; }
 //==============================================================================
 juce::File TarovinEditor::writeTemp (const juce::String& name, const juce::String& b64)
 {
-    const auto folder = saving::dragFolder();
-    folder.createDirectory();
-    const auto file = folder.getChildFile (juce::File::createLegalFileName (name));
-    const auto bytes = saving::decodeBase64 (b64);
-    // A failed write is not reported: the drag goes ahead and the host sees what is there.
-    writeBytes (file, bytes);
-    return file;
+    return saving::writeDragFile (name, b64);
 }
 
 void TarovinEditor::dragOut (const juce::var& message)
 {
-    const auto file = writeTemp (message.getProperty ("name", saving::defaultMidiName).toString(),
-                                 message.getProperty ("b64", {}).toString());
+    // The name goes on as the page sent it: one that is not text falls back to the default.
+    const auto file = saving::writeDragFile (message.getProperty ("name", saving::defaultMidiName),
+                                             message.getProperty ("b64", {}).toString());
 
     if (dragout::startFileDrag (file))
         return;
@@ -94,12 +118,11 @@ void TarovinEditor::dragOut (const juce::var& message)
 
 void TarovinEditor::saveMidi (const juce::var& message)
 {
-    const auto name = message.getProperty ("name", saving::defaultMidiName).toString();
     const auto b64 = message.getProperty ("b64", {}).toString();
 
-    // The dialog is offered the page's name as it came; only the written file is made legal.
+    // The dialog starts in the Music folder: a page name can never point it elsewhere.
     chooser = std::make_unique<juce::FileChooser> (
-        "Save MIDI", juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (name), "*.mid");
+        "Save MIDI", saving::saveMidiStart (message.getProperty ("name", saving::defaultMidiName)), "*.mid");
 
     constexpr int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                           | juce::FileBrowserComponent::warnAboutOverwriting;
@@ -117,26 +140,28 @@ void TarovinEditor::saveMidi (const juce::var& message)
 
 void TarovinEditor::saveMany (const juce::var& message)
 {
-    const auto folderText = message.getProperty ("folder", "Tarovin").toString();
+    const auto folder = message.getProperty ("folder", saving::defaultFolderName).clone();
     // Its own copy: the callback runs later, after the page message is gone.
     const auto files = message.getProperty ("files", {}).clone();
 
-    chooser = std::make_unique<juce::FileChooser> ("Choose where to save " + folderText,
+    chooser = std::make_unique<juce::FileChooser> ("Choose where to save "
+                                                       + filenames::plainName (folder, saving::defaultFolderName),
                                                    juce::File::getSpecialLocation (juce::File::userMusicDirectory),
                                                    juce::String());
 
     constexpr int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
     chooser->launchAsync (
         flags,
-        [safe = juce::Component::SafePointer<TarovinEditor> (this), folderText, files] (const juce::FileChooser& fc)
+        [safe = juce::Component::SafePointer<TarovinEditor> (this), folder, files] (const juce::FileChooser& fc)
         {
             const auto parent = fc.getResult();
             if (safe == nullptr || parent == juce::File())
                 return;
             juce::File subFolder;
             auto* toast = new juce::DynamicObject();
-            toast->setProperty ("text", saving::writeMany (parent, folderText, files, subFolder));
+            toast->setProperty ("text", saving::writeMany (parent, folder, files, subFolder));
             safe->send ("toast", toast);
-            subFolder.revealToUser();
+            if (subFolder.isDirectory())
+                launcher::reveal (subFolder);
         });
 }

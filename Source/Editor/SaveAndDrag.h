@@ -19,14 +19,27 @@ juce::File withMidExtension (const juce::File& chosen);
 juce::String writeMidi (const juce::File& chosen, const juce::String& b64);
 
 /** Writes every element of files ({"name", "b64"}) into the sub-folder of parent named
-    by folderText; the toast text that reports it. subFolder receives the sub-folder. */
+    by the page's folder name; the toast text that reports it. subFolder receives the
+    sub-folder. Every name becomes one plain file name inside its folder; two files
+    that would share a name are numbered ("Name (2).mid") rather than written over
+    each other. */
 juce::String
-writeMany (const juce::File& parent, const juce::String& folderText, const juce::var& files, juce::File& subFolder);
+writeMany (const juce::File& parent, const juce::var& folder, const juce::var& files, juce::File& subFolder);
+
+/** Where the "saveMidi" dialog starts: the page's name, made a plain file name, in the
+    user's Music folder. */
+juce::File saveMidiStart (const juce::var& name);
 
 /** The folder drag files are written to: one per user, reused by every drag. */
 juce::File dragFolder();
 
+/** Writes one drag file into the drag folder under the page's name made a plain file
+    name; the file. A failed write is not reported: the drag goes ahead. */
+juce::File writeDragFile (const juce::var& name, const juce::String& b64);
+
 constexpr const char* defaultMidiName = "Tarovin.mid";
+constexpr const char* defaultFolderName = "Tarovin";
+constexpr const char* defaultFileName = "file";
 constexpr const char* dragFailedText =
     "The drag didn't start. Hold the mouse down and move a little further, or use the save button.";
 } // namespace saving

@@ -1,6 +1,8 @@
 #include "Loved.h"
 
 #include "AtomicWrite.h"
+#include "FileNames.h"
+#include "Launcher.h"
 #include "Trash.h"
 
 #include "Common/StateJson.h"
@@ -37,7 +39,7 @@ juce::Array<juce::File> storedFiles (const juce::File& folder)
 /** A child of the folder by plain name only: never a path read from the name. */
 juce::File childNamed (const juce::File& folder, const juce::String& fileName)
 {
-    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+    return filenames::childOf (folder, fileName);
 }
 
 void moveAway (const juce::File& folder, const juce::File& file)
@@ -51,7 +53,7 @@ void moveAway (const juce::File& folder, const juce::File& file)
     if (! removed.createDirectory().wasOk())
         return;
     auto target = childNamed (removed, file.getFileName());
-    if (target.exists())
+    if (target == juce::File() || target.exists())
         target = removed.getNonexistentChildFile (file.getFileNameWithoutExtension(), file.getFileExtension(), true);
     file.moveFileTo (target);
 }
@@ -69,13 +71,7 @@ bool isValidId (const juce::String& id) { return id.length() == 8 && id.contains
 
 juce::String stemFor (const juce::String& name, const juce::String& id)
 {
-    juce::String plain;
-    for (auto c : juce::File::createLegalFileName (name.trim()))
-        if (c >= 0x20 && c != 0x7f)
-            plain << juce::String::charToString (c);
-
-    // A leading "~" or "." would make a home path or a hidden file of the name.
-    plain = plain.trimCharactersAtStart ("~. \t").substring (0, maxNameChars).trim();
+    auto plain = filenames::plainName (name.trim(), {}).substring (0, maxNameChars).trim();
     if (plain.isEmpty())
         plain = "Tarovin idea";
     return plain + " " + id.substring (0, 4);
@@ -119,6 +115,8 @@ bool save (const juce::File& folder,
         target = childNamed (folder, stem + ".tarovin");
         for (int n = 2; target.exists() || target.withFileExtension ("mid").exists(); ++n)
             target = childNamed (folder, stem + " (" + juce::String (n) + ").tarovin");
+        if (target == juce::File())
+            return false;
     }
 
     if (! storefiles::replaceWithText (target, json))
@@ -182,6 +180,6 @@ juce::Array<juce::var> list (const juce::File& folder, int limit)
 void openFolder (const juce::File& folder)
 {
     if (folder.createDirectory().wasOk())
-        folder.startAsProcess();
+        launcher::openForUser (folder);
 }
 } // namespace loved

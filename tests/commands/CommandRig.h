@@ -2,6 +2,7 @@
 
 #include "FakePageView.h"
 #include "Editor/PluginEditor.h"
+#include "Common/StateJson.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ struct CommandRig
                                                   });
     }
 
-    /** The page sends one command, written as JSON text. */
-    void command (const char* json) { page->deliver ("fromUi", juce::JSON::parse (juce::String::fromUTF8 (json))); }
+    /** The page sends one command, written as JSON text, parsed as the page bridge parses it. */
+    void command (const char* json) { page->deliver ("fromUi", statejson::parse (json)); }
     void command (const juce::var& message) { page->deliver ("fromUi", message); }
 
     void ready()

@@ -191,11 +191,65 @@ TEST (DragCommand, WritesTheFileAndToastsWhenNoDragCanStart)
     ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
     EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), saving::dragFailedText);
 
-    const auto file = saving::dragFolder().getChildFile (juce::File::createLegalFileName ("Idea: 3/4?"));
+    const auto file = saving::dragFolder().getChildFile ("Idea 34");
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
     EXPECT_EQ (bytes.toString(), "MThd");
     file.deleteFile();
+}
+
+TEST (DragCommand, EveryNameStaysInsideTheDragFolder)
+{
+    const struct
+    {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        { R"("../../escaped.mid")", "escaped.mid" },
+        { R"("~")", "Tarovin.mid" },
+        { R"("..")", "Tarovin.mid" },
+        { R"("")", "Tarovin.mid" },
+        { R"({"a":1})", "Tarovin.mid" },
+        { "5", "Tarovin.mid" },
+        { R"("a\u0000b.mid")",
+          "a\xef\xbf\xbd"
+          "b.mid" },
+        { "\"a\xff\xfe b.mid\"", "a\xef\xbf\xbd\xef\xbf\xbd b.mid" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CommandRig rig;
+        saving::dragFolder().deleteRecursively();
+        rig.command (
+            (juce::String (R"({"type":"drag","b64":"TVRoZA==","name":)") + juce::String::fromUTF8 (c.name) + "}")
+                .toRawUTF8());
+        ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+        const auto written = saving::dragFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        ASSERT_EQ (written.size(), 1);
+        EXPECT_EQ (written[0].getFileName(), juce::String::fromUTF8 (c.written));
+        EXPECT_EQ (written[0].loadFileAsString(), "MThd");
+    }
+    EXPECT_FALSE (saving::dragFolder().getSiblingFile ("escaped.mid").exists());
+    saving::dragFolder().deleteRecursively();
+}
+
+TEST (Saving, TheDialogStartsInTheMusicFolderWithAPlainName)
+{
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const struct
+    {
+        juce::var name;
+        juce::String start;
+    } cases[] = {
+        { "Idea 3", "Idea 3" },  { "../../../etc/passwd", "etcpasswd" }, { "~root", "root" },
+        { "..", "Tarovin.mid" }, { juce::var (7), "Tarovin.mid" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.toString());
+        EXPECT_EQ (saving::saveMidiStart (c.name), music.getChildFile (c.start));
+    }
 }
 
 TEST (Saving, OneFileGetsTheMidExtension)
@@ -241,5 +295,67 @@ TEST (Saving, ManyFilesCountOnlyThoseWritten)
     EXPECT_EQ (toast, "0 files saved in AB");
     EXPECT_EQ (sub, dir.getChildFile ("AB")); // the folder name is made legal, never a path
     EXPECT_TRUE (sub.isDirectory());
+
+    EXPECT_EQ (saving::writeMany (dir, "One", juce::JSON::parse (R"([{"name":"a.mid","b64":"TVRoZA=="}])"), sub),
+               "1 file saved in One");
+    dir.deleteRecursively();
+}
+
+TEST (Saving, ManyFilesNeverLeaveTheChosenFolder)
+{
+    // The chosen folder sits two levels below a private home, so an escape shows.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto outer = juce::File::createTempFile ("tarovin-save");
+    const auto chosen = outer.getChildFile ("chosen");
+    ASSERT_TRUE (chosen.createDirectory().wasOk());
+    const auto homeBefore = home.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size();
+
+    const struct
+    {
+        juce::var folder;
+        const char* subFolder;
+    } cases[] = {
+        { "~", "Tarovin" },
+        { "~root", "root" },
+        { "..", "Tarovin" },
+        { ".", "Tarovin" },
+        { "", "Tarovin" },
+        { "../..", "Tarovin" },
+        { juce::var (12), "Tarovin" },
+        { "/etc", "etc" },
+        { "$(touch x) \"q\"", "$(touch x) q" },
+    };
+    const auto files = juce::JSON::parse (
+        R"([{"name":"../a.mid","b64":"TVRoZA=="},{"name":"~","b64":"TVRoZA=="},{"name":{},"b64":"UEs="}])");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.folder.toString());
+        juce::File sub;
+        const auto toast = saving::writeMany (chosen, c.folder, files, sub);
+        EXPECT_EQ (sub, chosen.getChildFile (c.subFolder));
+        EXPECT_EQ (toast, juce::String ("3 files saved in ") + c.subFolder);
+        EXPECT_EQ (sub.getChildFile ("a.mid").loadFileAsString(), "MThd");
+        EXPECT_EQ (sub.getChildFile ("file").loadFileAsString(), "MThd");
+        EXPECT_EQ (sub.getChildFile ("file (2)").loadFileAsString(), "PK");
+        sub.deleteRecursively();
+    }
+    EXPECT_EQ (chosen.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+    EXPECT_EQ (outer.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_EQ (home.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), homeBefore);
+    outer.deleteRecursively();
+}
+
+TEST (Saving, FilesSharingANameAreNumberedNotWrittenOver)
+{
+    const auto dir = juce::File::createTempFile ("tarovin-save");
+    dir.createDirectory();
+    juce::File sub;
+    const auto files = juce::JSON::parse (
+        R"([{"name":"Idea.mid","b64":"MQ=="},{"name":"Idea.mid","b64":"Mg=="},{"name":"idea.mid","b64":"Mw=="},{"name":"Id/ea.mid","b64":"NA=="}])");
+    EXPECT_EQ (saving::writeMany (dir, "Set", files, sub), "4 files saved in Set");
+    EXPECT_EQ (sub.getChildFile ("Idea.mid").loadFileAsString(), "1");
+    EXPECT_EQ (sub.getChildFile ("Idea (2).mid").loadFileAsString(), "2");
+    EXPECT_EQ (sub.getChildFile ("idea (3).mid").loadFileAsString(), "3");
+    EXPECT_EQ (sub.getChildFile ("Idea (4).mid").loadFileAsString(), "4");
     dir.deleteRecursively();
 }

@@ -45,9 +45,23 @@ TEST (Loved, StemsFromNames)
         { "../../up", "up 3fa0" },
         { "..", "Tarovin idea 3fa0" },
         { juce::String ("a\nb\tc"), "abc 3fa0" },
+        { "~", "Tarovin idea 3fa0" },
+        { ".hidden", "hidden 3fa0" },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), 80),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), 50) + " 3fa0" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (loved::stemFor (c.name, "3fa0aaaa"), c.stem) << c.name;
+}
+
+TEST (Loved, ANameOfWideCharactersStillSaves)
+{
+    StoreFolder home;
+    // Four bytes each: 80 of them would pass the 255 bytes a file name may have.
+    const auto name = juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), 80);
+    ASSERT_TRUE (loved::save (home.loved(), "3fa0aaaa", name, ideaJson ("3fa0aaaa", name), midiBytes()));
+    EXPECT_EQ (loved::list (home.loved(), 10).size(), 1);
+    EXPECT_TRUE (loved::findById (home.loved(), "3fa0aaaa").getFileName().startsWith (name.substring (0, 50)));
 }
 
 TEST (Loved, OnlyEightLowerCaseHexDigitsAreIds)

@@ -39,6 +39,17 @@ TEST (StateJson, PrepareTable)
         { std::string (64, '[') + std::string (64, ']'), true, std::string (64, '[') + std::string (64, ']') },
         { std::string (65, '['), false, "" },
         { "[\"" + std::string (1000, '[') + "\"]", true, "[\"" + std::string (1000, '[') + "\"]" },
+        { R"(["a\u0000b.mid", "\\u0000", "\u00e9\u0041"])",
+          true,
+          "[\"a\xef\xbf\xbd"
+          "b.mid\", \"\\\\u0000\", \"\\u00e9\\u0041\"]" },
+        { std::string ("[\"a\0b\"]", 7),
+          true,
+          "[\"a\xef\xbf\xbd"
+          "b\"]" },
+        { R"(["\ud83c\udfb9", "\ud800x", "\udfb9", "\ud83c\u0041"])",
+          true,
+          "[\"\xf0\x9f\x8e\xb9\", \"\xef\xbf\xbdx\", \"\xef\xbf\xbd\", \"\xef\xbf\xbd\\u0041\"]" },
     };
 
     for (const auto& c : cases)
