@@ -200,38 +200,42 @@ TEST (DragCommand, WritesTheFileAndToastsWhenNoDragCanStart)
 
 TEST (DragCommand, EveryNameStaysInsideTheDragFolder)
 {
+    // The drag folder is shared with real drags: only this test's own files are removed.
     const struct
     {
         const char* name;
         const char* written;
     } cases[] = {
-        { R"("../../escaped.mid")", "escaped.mid" },
+        { R"("../../tarovin-drag-escape.mid")", "tarovin-drag-escape.mid" },
         { R"("~")", "Tarovin.mid" },
         { R"("..")", "Tarovin.mid" },
         { R"("")", "Tarovin.mid" },
         { R"({"a":1})", "Tarovin.mid" },
         { "5", "Tarovin.mid" },
-        { R"("a\u0000b.mid")",
-          "a\xef\xbf\xbd"
-          "b.mid" },
-        { "\"a\xff\xfe b.mid\"", "a\xef\xbf\xbd\xef\xbf\xbd b.mid" },
+        { R"("tarovin\u0000drag.mid")",
+          "tarovin\xef\xbf\xbd"
+          "drag.mid" },
+        { "\"tarovin\xff\xfe drag.mid\"", "tarovin\xef\xbf\xbd\xef\xbf\xbd drag.mid" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto expected = saving::dragFolder().getChildFile (juce::String::fromUTF8 (c.written));
+        expected.deleteFile();
         CommandRig rig;
-        saving::dragFolder().deleteRecursively();
         rig.command (
             (juce::String (R"({"type":"drag","b64":"TVRoZA==","name":)") + juce::String::fromUTF8 (c.name) + "}")
                 .toRawUTF8());
         ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
-        const auto written = saving::dragFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-        ASSERT_EQ (written.size(), 1);
-        EXPECT_EQ (written[0].getFileName(), juce::String::fromUTF8 (c.written));
-        EXPECT_EQ (written[0].loadFileAsString(), "MThd");
+        EXPECT_EQ (expected.loadFileAsString(), "MThd");
+        expected.deleteFile();
     }
-    EXPECT_FALSE (saving::dragFolder().getSiblingFile ("escaped.mid").exists());
-    saving::dragFolder().deleteRecursively();
+    for (const auto& outside : { saving::dragFolder().getSiblingFile ("tarovin-drag-escape.mid"),
+                                 saving::dragFolder().getParentDirectory().getSiblingFile ("tarovin-drag-escape.mid") })
+    {
+        EXPECT_FALSE (outside.exists());
+        outside.deleteFile();
+    }
 }
 
 TEST (Saving, TheDialogStartsInTheMusicFolderWithAPlainName)
@@ -303,7 +307,9 @@ TEST (Saving, ManyFilesCountOnlyThoseWritten)
 
 TEST (Saving, ManyFilesNeverLeaveTheChosenFolder)
 {
-    // The chosen folder sits two levels below a private home, so an escape shows.
+    // The chosen folder sits two levels below a private home, so an escape shows. Files
+    // carry names of their own, and only what lies inside the chosen folder is removed
+    // wholesale: a folder name that escaped must not take a real folder with it.
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto outer = juce::File::createTempFile ("tarovin-save");
     const auto chosen = outer.getChildFile ("chosen");
@@ -326,7 +332,8 @@ TEST (Saving, ManyFilesNeverLeaveTheChosenFolder)
         { "$(touch x) \"q\"", "$(touch x) q" },
     };
     const auto files = juce::JSON::parse (
-        R"([{"name":"../a.mid","b64":"TVRoZA=="},{"name":"~","b64":"TVRoZA=="},{"name":{},"b64":"UEs="}])");
+        R"([{"name":"../tarovin-probe.mid","b64":"TVRoZA=="},{"name":"~","b64":"TVRoZA=="},{"name":{},"b64":"UEs="}])");
+    const juce::StringArray written { "tarovin-probe.mid", "file", "file (2)" };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.folder.toString());
@@ -334,10 +341,14 @@ TEST (Saving, ManyFilesNeverLeaveTheChosenFolder)
         const auto toast = saving::writeMany (chosen, c.folder, files, sub);
         EXPECT_EQ (sub, chosen.getChildFile (c.subFolder));
         EXPECT_EQ (toast, juce::String ("3 files saved in ") + c.subFolder);
-        EXPECT_EQ (sub.getChildFile ("a.mid").loadFileAsString(), "MThd");
+        EXPECT_EQ (sub.getChildFile ("tarovin-probe.mid").loadFileAsString(), "MThd");
         EXPECT_EQ (sub.getChildFile ("file").loadFileAsString(), "MThd");
         EXPECT_EQ (sub.getChildFile ("file (2)").loadFileAsString(), "PK");
-        sub.deleteRecursively();
+        if (sub.isAChildOf (chosen))
+            sub.deleteRecursively();
+        else
+            for (const auto& name : written)
+                sub.getChildFile (name).deleteFile();
     }
     EXPECT_EQ (chosen.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
     EXPECT_EQ (outer.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
