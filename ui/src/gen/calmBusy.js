@@ -22,20 +22,16 @@ export function busyLvl(S) {
   return s.calm ? -1 : 0;
 }
 
-/** Notes of each bar with their 16th onsets (round(tick / 120)), in time order. */
-function sixteenthBars(notes) {
+/** The notes of each bar, in their order. */
+function notesByBar(notes) {
   const bars = Array.from({ length: BARS }, () => []);
-  for (const n of notes) {
-    const u = round(n.tick / 120);
-    const b = clamp(Math.floor(n.tick / BAR), 0, BARS - 1);
-    bars[b].push({ u, pitch: n.pitch, tick: n.tick });
-  }
+  for (const n of notes) bars[clamp(Math.floor(n.tick / BAR), 0, BARS - 1)].push(n);
   return bars;
 }
 
 /** How busy an idea sounds, from its realised notes (0 = calm). */
 export function busyness(part, notes) {
-  const bars = sixteenthBars(Array.isArray(notes) ? notes : []);
+  const bars = notesByBar(Array.isArray(notes) ? notes : []);
   let onsets = 0;
   let odd = 0;
   let restBars = 0;
@@ -44,8 +40,13 @@ export function busyness(part, notes) {
   const spans = [];
   for (let b = 0; b < BARS; b++) {
     const list = bars[b];
-    const us = new Set(list.map((x) => x.u));
-    onsets += us.size;
+    // The bar's distinct 16th onsets, round(tick / 120); a bar holds few, so a list is quickest.
+    const us = [];
+    for (const x of list) {
+      const u = round(x.tick / 120);
+      if (!us.includes(u)) us.push(u);
+    }
+    onsets += us.length;
     for (const u of us) if (u % 2 !== 0) odd++;
     if (!list.some((x) => x.tick - b * BAR < 60)) restBars++;
     if (list.length) {
