@@ -20,6 +20,7 @@ import { findBackend, makeBridge } from './bridge.js';
 import { makeSync } from './sync.js';
 import { syncData } from './syncData.js';
 import { cardPlay, chordCtx } from './cardPlay.js';
+import { makeLiveCards } from './liveCards.js';
 import { restoreState, shortBuild, shortDir } from './restore.js';
 import { applyTick, tickTempo } from './status.js';
 import { applySkin, knownLook, pageLookId, sharedLooks } from './look.js';
@@ -79,6 +80,7 @@ export function boot(win = window) {
   let takeGen = -1;
   let loved = [];
   const S = PLUGIN ? defaultState(true) : browserStart(readStore(win));
+  const live = makeLiveCards({ S, NB, plugin: PLUGIN });
 
   const shell = makeShell(doc, win);
   let layout = null;
@@ -250,9 +252,11 @@ export function boot(win = window) {
       layout.updPlay();
     }
     if (ch.running) {
+      if (NB.running && !playing) live.restart();
       playing = NB.running;
       layout.updPlay();
     }
+    live.onTick(ch);
     if (ch.cards || ch.running) shell.cardStates(S, NB);
     if (ch.held) shell.heldChord(NB);
     shell.position(NB);
@@ -308,6 +312,8 @@ export function boot(win = window) {
 
   return {
     S, NB, sync, persist, shell, bridge, reboot, layout,
+    /** Card i's notes as they sound now (over the live chord in the live voicing, else over the chord source). */
+    cardNotes: (i) => live.shown(i),
     get INST() { return INST; },
     get loved() { return loved; },
   };

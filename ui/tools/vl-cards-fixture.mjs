@@ -28,7 +28,7 @@ const PROGRESSIONS = [
 ];
 
 // A classic arpeggio with Voicing on: its steps count the whole chord, so turns and octaves move them.
-const CLASSIC_VL = {
+export const CLASSIC_VL = {
   char: 'Pulse', energy: 0.38, human: 0.5, surprise: 0.45, range: 2, stepT: 240, L: 4, phase: false, feel: 'half',
   origin: 'new', simple: false, name: 'Amber Arc', evoSeed: 1103574674, humSeed: -935632070,
   hits: [true, true, false, true], ghost: [false, false, false, false], ks: [1, 0, 1, 1], oct: [0, 0, 0, 0],
