@@ -1,4 +1,5 @@
-# Builds the embedded page with the page toolchain in ui/ and embeds its four files in
+# Builds the embedded page with the page toolchain in ui/ (handing it the project
+# version for its label) and embeds its four files in
 # a binary-data library that both editions link (resources index_html,
 # duskvanelooks_js, duskvanelooks_css, duskvaneupdate_js in namespace PageData).
 
@@ -41,6 +42,7 @@ set(TAROVIN_PAGE_FILES
 # JUCE wants the files to exist when it sets up the binary data, so the page is built
 # once now; the command below rebuilds it whenever a page source changes.
 execute_process(COMMAND ${TAROVIN_NODE} ${TAROVIN_UI_DIR}/build.mjs --out ${TAROVIN_PAGE_DIR}
+                        --version ${PROJECT_VERSION}
                 WORKING_DIRECTORY ${TAROVIN_UI_DIR}
                 RESULT_VARIABLE page_result)
 if(NOT page_result EQUAL 0)
@@ -49,7 +51,7 @@ endif()
 
 add_custom_command(
     OUTPUT ${TAROVIN_PAGE_FILES}
-    COMMAND ${TAROVIN_NODE} ${TAROVIN_UI_DIR}/build.mjs --out ${TAROVIN_PAGE_DIR}
+    COMMAND ${TAROVIN_NODE} ${TAROVIN_UI_DIR}/build.mjs --out ${TAROVIN_PAGE_DIR} --version ${PROJECT_VERSION}
     DEPENDS ${TAROVIN_UI_DIR}/build.mjs ${TAROVIN_UI_DIR}/index.html ${TAROVIN_UI_DIR}/package-lock.json ${TAROVIN_PAGE_INPUTS}
     WORKING_DIRECTORY ${TAROVIN_UI_DIR}
     COMMENT "Building the embedded page"

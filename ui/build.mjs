@@ -1,8 +1,12 @@
 // Builds the body-only page file the editor embeds as "index.html": the page's
-// ES modules are bundled into one classic script and inlined into the template.
-// The three shared module files sit beside it as their own resources.
+// ES modules are bundled into one classic script and inlined into the template,
+// and the product version goes into its version label. The three shared module
+// files sit beside it as their own resources.
 //
-//   node ui/build.mjs --out DIR [--minify]
+//   node ui/build.mjs --out DIR [--version X.Y.Z] [--minify]
+//
+// The version is the one CMake's project() states: the native build hands it
+// over; without --version it is read from that same line of CMakeLists.txt.
 //
 // Exits non-zero with a one-line reason on any failure, so a build system can
 // stop on it.
@@ -16,6 +20,9 @@ const ENTRY = join(UI, 'src', 'main.js');
 const TEMPLATE = join(UI, 'index.html');
 const SHARED = join(UI, 'shared');
 const MARK = '<!-- main-script -->';
+const VERSION_MARK = '<!-- version -->';
+const CMAKE_LISTS = join(UI, '..', 'CMakeLists.txt');
+const VERSION_FORM = /^\d+\.\d+\.\d+$/;
 
 // Resource files the page refers to by these names; absent ones get a note.
 const SHARED_FILES = ['duskvane-looks.js', 'duskvane-looks.css', 'duskvane-update.js'];
@@ -26,17 +33,21 @@ function fail(msg) {
 }
 
 function parseArgs(argv) {
-  const opts = { out: null, minify: false };
+  const opts = { out: null, version: null, minify: false };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--out') {
       if (i + 1 >= argv.length) fail('--out needs a folder');
       opts.out = argv[++i];
     } else if (a.startsWith('--out=')) opts.out = a.slice(6);
+    else if (a === '--version') {
+      if (i + 1 >= argv.length) fail('--version needs a version such as 1.2.3');
+      opts.version = argv[++i];
+    } else if (a.startsWith('--version=')) opts.version = a.slice(10);
     else if (a === '--minify') opts.minify = true;
-    else fail(`unknown argument "${a}" (usage: node build.mjs --out DIR [--minify])`);
+    else fail(`unknown argument "${a}" (usage: node build.mjs --out DIR [--version X.Y.Z] [--minify])`);
   }
-  if (!opts.out) fail('missing --out DIR (usage: node build.mjs --out DIR [--minify])');
+  if (!opts.out) fail('missing --out DIR (usage: node build.mjs --out DIR [--version X.Y.Z] [--minify])');
   return opts;
 }
 
@@ -52,6 +63,19 @@ async function exists(p) {
 function noteFor(name) {
   const note = `The ${name} module is not part of this build.`;
   return name.endsWith('.css') ? `/* ${note} */\n` : `// ${note}\n`;
+}
+
+/** The version of CMake's project() line, for a build that was not handed one. */
+async function cmakeVersion() {
+  let text;
+  try {
+    text = await readFile(CMAKE_LISTS, 'utf8');
+  } catch (e) {
+    fail(`no --version given and cannot read ${CMAKE_LISTS}: ${e.message}`);
+  }
+  const m = text.match(/^\s*project\s*\(\s*Tarovin\s+VERSION\s+(\S+?)[\s)]/m);
+  if (!m) fail(`no --version given and ${CMAKE_LISTS} has no "project(Tarovin VERSION x.y.z" line`);
+  return m[1];
 }
 
 async function loadEsbuild() {
@@ -75,6 +99,9 @@ async function main() {
   }
   if (template.split(MARK).length !== 2) fail(`the page template must hold "${MARK}" exactly once`);
   if (/<\/?(html|head|body)[\s>]/i.test(template)) fail('the page template must hold body content only (no html, head or body elements)');
+  if (template.split(VERSION_MARK).length !== 2) fail(`the page template must hold "${VERSION_MARK}" exactly once`);
+  const version = opts.version ?? (await cmakeVersion());
+  if (!VERSION_FORM.test(version)) fail(`the version "${version}" is not of the form X.Y.Z`);
 
   let code;
   try {
@@ -100,7 +127,7 @@ async function main() {
   // strings, anything left would cut the page short.
   if (/<\/script/i.test(code)) fail('the bundled script contains "</script" and cannot be inlined');
 
-  const page = template.replace(MARK, () => `<script>\n${code}</script>`);
+  const page = template.replace(VERSION_MARK, () => version).replace(MARK, () => `<script>\n${code}</script>`);
 
   try {
     await mkdir(out, { recursive: true });

@@ -7,6 +7,7 @@ import { realize, clampRange } from './gen/realize.js';
 import { realizeIdea } from './gen/realizeLayer.js';
 import { vlWord } from './gen/voiceLeading.js';
 import { chordSource, progChordFor } from './gen/chordSources.js';
+import { stableSort } from './gen/helpers.js';
 
 /** The chord context of the chord-source functions, from the page state. */
 export function chordCtx(S, liveChord = null) {
@@ -46,9 +47,7 @@ export function realizeCard(ev, chordFor, range, liveState = null) {
   const p = mixParts(ev);
   const arp = realizeIdea(p.arp, chordFor, p.range, liveState).map((n) => ({ ...n, pitch: Math.min(127, n.pitch + p.shift) }));
   const chords = realize(p.chords, chordFor, p.range2);
-  return [...arp, ...chords].map((n, i) => ({ n, i }))
-    .sort((a, b) => a.n.tick - b.n.tick || a.n.pitch - b.n.pitch || a.i - b.i)
-    .map((x) => x.n);
+  return stableSort([...arp, ...chords], (a, b) => a.tick - b.tick || a.pitch - b.pitch);
 }
 
 const progCache = new Map();

@@ -4,9 +4,9 @@
 
 import { LAST_KEYS, CARDS } from './state.js';
 import { CHAR_NAMES } from './gen/characters.js';
+import { isObj } from './gen/helpers.js';
 import { parseSaved, mergeKnown, mendCards, look21, look27, RSTYLES } from './stateMend.js';
 
-const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
 const own = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
 
 /** "Mmm dd yyyy hh:mm:ss" becomes "Mmm dd hh:mm"; a text of another shape stays whole. */

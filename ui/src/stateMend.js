@@ -6,9 +6,9 @@
 
 import { CHAR_NAMES } from './gen/characters.js';
 import { PRESETS } from './gen/chordTables.js';
+import { isObj } from './gen/helpers.js';
 import { PAGES, CARDS, defaultState } from './state.js';
 
-const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
 const own = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
 
 /**

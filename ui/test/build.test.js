@@ -33,3 +33,42 @@ test('build without --out fails with a reason', () => {
   assert.notEqual(r.status, 0);
   assert.match(r.stderr, /--out/);
 });
+
+/** Builds into a fresh folder with extra arguments; returns the run and the page (if any). */
+function buildWith(args) {
+  const out = mkdtempSync(join(tmpdir(), 'tarovin-page-'));
+  try {
+    const r = spawnSync(process.execPath, [join(UI, 'build.mjs'), '--out', out, ...args], { encoding: 'utf8' });
+    let page = null;
+    try {
+      page = readFileSync(join(out, 'index.html'), 'utf8');
+    } catch {
+      // No page written.
+    }
+    return { r, page };
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
+const versionLabel = (page) => (page.match(/<span id="ver">([^<]*)<\/span>/) || [])[1];
+
+test("the version label is the version the build hands over, by default the one CMake names", () => {
+  const cmake = readFileSync(join(UI, '..', 'CMakeLists.txt'), 'utf8').match(/project\s*\(\s*Tarovin\s+VERSION\s+(\S+)/)[1];
+  const cases = [[[], cmake], [['--version', '9.8.7'], '9.8.7'], [['--version=0.0.1'], '0.0.1']];
+  for (const [args, want] of cases) {
+    const { r, page } = buildWith(args);
+    assert.equal(r.status, 0, r.stderr);
+    assert.equal(versionLabel(page), want, args.join(' '));
+  }
+  // The template itself names no version: the build is its one way in.
+  assert.match(readFileSync(join(UI, 'index.html'), 'utf8'), /<span id="ver"><!-- version --><\/span>/);
+});
+
+test('a version not of the form X.Y.Z fails the build with a reason', () => {
+  for (const bad of ['1.1', 'v1.1.2', '1.1.2"><script>', '']) {
+    const { r } = buildWith(['--version', bad]);
+    assert.notEqual(r.status, 0, bad);
+    assert.match(r.stderr, /not of the form X\.Y\.Z/, bad);
+  }
+});

@@ -4,6 +4,7 @@
 
 import { BAR } from './time.js';
 import { round, mod } from './math.js';
+import { stableSortBy } from './helpers.js';
 import { detectChord } from './chords.js';
 import { annotateKey } from './keys.js';
 
@@ -33,7 +34,7 @@ function captureEvents(msg, start) {
     const notes = noteList(rec[1]);
     if (Number.isFinite(t) && notes.length > 0) evs.push({ t: t - start, notes });
   }
-  return evs.map((e, i) => ({ e, i })).sort((a, b) => a.e.t - b.e.t || a.i - b.i).map((x) => x.e);
+  return stableSortBy(evs, (e) => e.t);
 }
 
 /** Segments: a new one where a note arrives at least a sixteenth after the current one began. */

@@ -4,7 +4,7 @@
 // (chord-tone index), oct, vel (1-127), ghost, pass (-1, 0, 1), resolve, ant,
 // bar (0-7), fill, st (strength), local; optional tri, fix, vl, mx, mrg, msh.
 
-import { stableSort } from './math.js';
+import { stableSort } from './helpers.js';
 
 const byTickThenOffset = (a, b) => a.t - b.t || a.off - b.off;
 const num = (x) => (Number.isFinite(+x) ? +x : 0);

@@ -20,7 +20,8 @@ import { BAR, BARS, PPQ, STRONG } from './time.js';
 import { charOf, DYN } from './characters.js';
 import { SEQ_DYN } from './patterns.js';
 import { rng, xorSeed, SEED_XOR } from './rng.js';
-import { clamp, round, stableSortBy } from './math.js';
+import { clamp, round } from './math.js';
+import { stableSortBy } from './helpers.js';
 
 const height = (r) => r.k + 4 * r.oct;
 

@@ -9,6 +9,7 @@
 
 import { rng, u32, xorSeed, SEED_XOR } from './rng.js';
 import { clamp, clone } from './math.js';
+import { stableSort } from './helpers.js';
 import { CHAR_NAMES } from './characters.js';
 
 /** The FX setting's values and labels, in menu order. */
@@ -103,9 +104,8 @@ export function fxTags(g) {
   else if (fx.fill === 'up') tags.push('Riser');
   const amounts = [['Stutter', fx.st], ['Echo', fx.echo], ['Ghosts', fx.ghost]]
     .filter(([, a]) => a >= 0.15)
-    .map(([name, a], i) => ({ name, a, i }))
-    .sort((x, y) => y.a - x.a || x.i - y.i);
-  for (const { name } of amounts) tags.push(name);
+    .map(([name, a]) => ({ name, a }));
+  for (const { name } of stableSort(amounts, (x, y) => y.a - x.a)) tags.push(name);
   if (Array.isArray(fx.mut) && fx.mut.length) tags.push('Mutated');
   return tags;
 }

@@ -23,7 +23,8 @@
 
 import { BAR, LOOP, PPQ } from './time.js';
 import { rng, u32, xorSeed, SEED_XOR } from './rng.js';
-import { clamp, round, stableSort } from './math.js';
+import { clamp, round } from './math.js';
+import { stableSort } from './helpers.js';
 import { sortEvents } from './events.js';
 
 const HALF_BAR = BAR / 2;

@@ -30,9 +30,9 @@ import { selectIdeas, SIM_MAX } from './select.js';
 import { calmMake, busyLvl } from './calmBusy.js';
 import { balancedPick } from './balancedPick.js';
 import { judgeChordFor } from './chordSources.js';
+import { isObj } from './helpers.js';
 
 const CARDS = 8;
-const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
 const valueOf = (x) => (typeof x === 'function' ? x() : x);
 
 function cardsOf(S) {

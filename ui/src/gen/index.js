@@ -1,12 +1,13 @@
 // The pattern generator: pure and deterministic, no page, no storage. A card
 // stores a genome; these functions make genomes and render their events.
 
-export { round, clamp, mod, clone, stableSortBy } from './math.js';
+export { round, clamp, mod, clone } from './math.js';
+export { isObj, stableSort, stableSortBy } from './helpers.js';
 export {
   rng, pick, wpick, newSeed, resetSeedCounter, seedCounterValue,
   u32, xorSeed, addSeeds, SEED_XOR, candidateSeed, subCandidateIndex, takeSeed,
 } from './rng.js';
-export { PPQ, BAR, BARS, LOOP, GRID_STEPS, SPEEDS, STRONG, stepsPerBar, stepsPerBeat, strength } from './time.js';
+export { PPQ, BAR, BARS, LOOP, GRID_STEPS, SPEEDS, STRONG, strength } from './time.js';
 export { CHAR, CHAR_NAMES, charOf, FEEL_N, FEEL_W, GROOVE, DYN } from './characters.js';
 export { NAME_A, NAME_B, drawName, nameWord } from './names.js';
 export { pickFeel } from './feel.js';

@@ -9,6 +9,7 @@ import { BAR, GRID_STEPS, SPEEDS } from './time.js';
 import { CHAR_NAMES } from './characters.js';
 import { patOf } from './patterns.js';
 import { clamp } from './math.js';
+import { isObj } from './helpers.js';
 
 /** Longest cell a genome may carry: two bars of the finest grid. */
 export const MAX_L = 48;
@@ -17,7 +18,6 @@ export const MAX_MUT = 4;
 /** Letters of a chord-rhythm bar. */
 export const RHYTHM_LETTERS = 'XxgtBbDUfo-.';
 
-const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
 const finite = (x) => typeof x === 'number' && Number.isFinite(x);
 
 function nearest(x, allowed) {

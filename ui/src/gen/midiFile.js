@@ -5,6 +5,7 @@
 
 import { LOOP, PPQ } from './time.js';
 import { round, clamp } from './math.js';
+import { stableSort } from './helpers.js';
 
 const utf8 = new TextEncoder();
 
@@ -46,10 +47,7 @@ function noteEvents(notes) {
     evs.push({ tick: end, on: false, p, v: 64 });
   }
   // At equal ticks a note-off goes first, so a repeated pitch is heard again.
-  return evs
-    .map((e, i) => ({ e, i }))
-    .sort((a, b) => a.e.tick - b.e.tick || (a.e.on === b.e.on ? 0 : a.e.on ? 1 : -1) || a.i - b.i)
-    .map((x) => x.e);
+  return stableSort(evs, (a, b) => a.tick - b.tick || (a.on === b.on ? 0 : a.on ? 1 : -1));
 }
 
 /** The file's bytes for notes {tick, dur, pitch, vel}, a tempo and a track name. */

@@ -11,7 +11,8 @@
 
 import { LOOP, BAR, BARS } from './time.js';
 import { triCode } from './events.js';
-import { mod, stableSort } from './math.js';
+import { mod } from './math.js';
+import { stableSort } from './helpers.js';
 
 /** G3: triad-counted events count their tones upward from here. */
 export const TRI_REF = 55;

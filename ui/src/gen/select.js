@@ -12,7 +12,7 @@ import { ideaStats, ideaIssues, REJECT_REASONS } from './ideaStats.js';
 import { ideaScore } from './ideaScore.js';
 import { ideaKind } from './ideaMeasures.js';
 import { judgeIdea } from './ideaJudge.js';
-import { stableSortBy } from './math.js';
+import { stableSortBy } from './helpers.js';
 
 /** The chords candidates are judged over while the page has none. */
 export { REF_PROG } from './chordSources.js';

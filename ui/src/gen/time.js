@@ -11,16 +11,6 @@ export const GRID_STEPS = Object.freeze([240, 120, 160, 80]);
 /** Playback speeds an idea may carry. */
 export const SPEEDS = Object.freeze([0.5, 1, 2]);
 
-/** Steps in one bar for a step length. */
-export function stepsPerBar(stepT) {
-  return BAR / stepT;
-}
-
-/** Steps in one beat for a step length (not always whole at odd speeds). */
-export function stepsPerBeat(stepT) {
-  return PPQ / stepT;
-}
-
 /**
  * Metric weight of the step with index `local` within its bar: 1 on the bar
  * line, 0.85 on beat 3, 0.7 on beats 2 and 4, 0.5 on off-beat eighths, 0.35

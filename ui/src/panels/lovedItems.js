@@ -3,8 +3,9 @@
 
 import { fnv1aHex } from '../gen/hash.js';
 import { clone } from '../gen/math.js';
+import { isObj } from '../gen/helpers.js';
+import { LOVED_KEY } from '../state.js';
 
-const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
 
 export const LOVED_VERSION = 1;
 /** Suffixes of automatic copies, by what changed. */
@@ -80,8 +81,6 @@ export function addLoved(list, item) {
   if (list.some((it) => it.id === item.id)) return list;
   return [item, ...list];
 }
-
-export const LOVED_KEY = 'tarovin-loved-v1';
 
 export function loadBrowserLoved(storage) {
   try {
