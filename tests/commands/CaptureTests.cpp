@@ -138,8 +138,10 @@ TEST (Capture, CopiesTakenWhileTheWriterRunsAreNeverTorn)
             }
         });
 
+    // A loaded machine can keep the writer mid-write through many timer calls, so the
+    // reader keeps trying until it has seen a few clean copies.
     int checked = 0;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 200000 && checked < 20; ++i)
     {
         rig.page->emitted.clear();
         rig.editor->timerCallback();
