@@ -85,6 +85,14 @@ void TarovinEditor::send (const juce::String& type, juce::DynamicObject* payload
         browser->emitEventIfBrowserIsVisible ("toUi", message);
 }
 
+void TarovinEditor::sendReplaceable (const juce::String& type, juce::DynamicObject* payload)
+{
+    juce::var message (payload);
+    payload->setProperty ("type", type);
+    if (browser != nullptr)
+        browser->emitReplaceableEventIfBrowserIsVisible ("toUi", message, type);
+}
+
 void TarovinEditor::sendInit()
 {
     seenSyncCount = proc.syncCount.load();
@@ -185,7 +193,12 @@ void TarovinEditor::timerCallback()
 
     auto* tick = new juce::DynamicObject();
     buildTick (*tick);
-    send ("tick", tick);
+    // A plain tick matters only as the latest: one the page has not taken yet gives way
+    // to the next. One that carries the heard chords must arrive.
+    if (tick->hasProperty ("heard"))
+        send ("tick", tick);
+    else
+        sendReplaceable ("tick", tick);
 
     sendCaptureIfChanged();
 }

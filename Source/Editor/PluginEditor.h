@@ -46,6 +46,8 @@ public:
 private:
     webview::Options makeOptions();
     void buildTick (juce::DynamicObject& tick);
+    /** As send, for a status the next one of its type makes obsolete. */
+    void sendReplaceable (const juce::String& type, juce::DynamicObject* payload);
     void sendCaptureIfChanged();
 
     // The page's file commands: drag-out and the two save dialogs.

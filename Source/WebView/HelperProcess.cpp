@@ -2,7 +2,10 @@
 
 #include "Helper/PipeProtocol.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -19,8 +22,30 @@ namespace
 constexpr int helperIn = 3;
 constexpr int helperOut = 4;
 
-// A helper that takes no input for this long is treated as hung.
-constexpr int writeStallMs = 5000;
+// Silence shorter than this is normal: nothing to answer. Longer, and a ping asks.
+constexpr int64_t pingAfterMs = 1000;
+
+int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+}
+
+// Stopped by a signal (or a debugger): it will not see its pipe close, nor take a SIGTERM.
+bool isStoppedProcess (pid_t pid)
+{
+    char path[64];
+    std::snprintf (path, sizeof (path), "/proc/%d/stat", (int) pid);
+    FILE* f = std::fopen (path, "r");
+    if (f == nullptr)
+        return false;
+    char line[512] = {};
+    const auto n = std::fread (line, 1, sizeof (line) - 1, f);
+    std::fclose (f);
+    // "pid (name) S ...": the name may hold spaces and brackets, so the state follows the last ')'.
+    const char* nameEnd = std::strrchr (line, ')');
+    return n > 0 && nameEnd != nullptr && nameEnd[1] == ' ' && (nameEnd[2] == 'T' || nameEnd[2] == 't');
+}
 
 bool reaped (pid_t pid, int waitMs)
 {
@@ -131,47 +156,129 @@ bool HelperProcess::start (const juce::File& executable, const juce::StringArray
         received.clear();
         ended = false;
     }
+    answeredOnce = false;
+    killedAsHung = false;
+    noteLifeSign();
+    lastPingMs = 0;
     startThread();
+    writer = std::thread ([this] { writeFrames(); });
     return true;
 }
 
-bool HelperProcess::send (const std::string& frame)
+bool HelperProcess::send (std::string frame, std::string replaceKey)
 {
     if (toHelper < 0)
         return false;
+    {
+        const std::lock_guard<std::mutex> lock (outgoingLock);
+        if (writerFailed)
+            return false;
+        outgoing.push (std::move (frame), std::move (replaceKey));
+    }
+    outgoingChanged.notify_one();
+    return true;
+}
 
+void HelperProcess::noteLifeSign() { lastLifeSignMs.store (nowMs()); }
+
+bool HelperProcess::killedForSilence()
+{
+    const auto limit = answeredOnce.load() ? silenceLimitMs : startLimitMs;
+    if (nowMs() - lastLifeSignMs.load() <= limit)
+        return false;
+
+    // An answer already in the pipe but not yet read (this process was itself held up)
+    // is no silence.
+    pollfd p { fromHelper, POLLIN, 0 };
+    if (::poll (&p, 1, 0) > 0)
+        return false;
+
+    killedAsHung = true;
+    kill (pid, SIGKILL); // its pipe end closes with it, and the reader reports the end
+    return true;
+}
+
+bool HelperProcess::writeWhole (const std::string& frame)
+{
     const char* data = frame.data();
     size_t left = frame.size();
-    int stalledMs = 0;
     while (left > 0)
     {
+        {
+            const std::lock_guard<std::mutex> lock (outgoingLock);
+            if (writerShouldExit)
+                return false;
+        }
         const auto n = ::write (toHelper, data, left);
         if (n > 0)
         {
+            // The helper takes what is written: alive, however long a big frame takes.
+            noteLifeSign();
             data += n;
             left -= (size_t) n;
-            stalledMs = 0;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN && stalledMs < writeStallMs)
+        if (n < 0 && errno == EAGAIN)
         {
+            if (killedForSilence())
+                return false;
             pollfd p { toHelper, POLLOUT, 0 };
-            ::poll (&p, 1, 50);
-            stalledMs += 50;
+            ::poll (&p, 1, 100);
             continue;
         }
-        // Gone or hung: a part-written frame would garble everything after it.
-        closeFd (toHelper);
-        return false;
+        return false; // the helper is gone; the reader sees its end
     }
     return true;
 }
 
+void HelperProcess::writeFrames()
+{
+    const auto ping = pipe::FrameWriter ((uint8_t) pipe::ToHelper::ping).take();
+    std::string frame;
+    for (;;)
+    {
+        bool pinging = false, haveFrame = false;
+        {
+            std::unique_lock<std::mutex> lock (outgoingLock);
+            outgoingChanged.wait_for (
+                lock, std::chrono::milliseconds (100), [this] { return writerShouldExit || ! outgoing.empty(); });
+            if (writerShouldExit)
+                return;
+
+            // Between frames, never inside one: a ping goes ahead of whatever waits.
+            const auto now = nowMs();
+            pinging =
+                answeredOnce.load() && now - lastLifeSignMs.load() >= pingAfterMs && now - lastPingMs >= pingAfterMs;
+            if (pinging)
+                lastPingMs = now;
+            else
+                haveFrame = outgoing.pop (frame);
+        }
+
+        if (killedForSilence())
+            break;
+        if ((pinging || haveFrame) && ! writeWhole (pinging ? ping : frame))
+            break;
+    }
+
+    const std::lock_guard<std::mutex> lock (outgoingLock);
+    writerFailed = true;
+    outgoing.clear();
+}
+
 void HelperProcess::stop()
 {
+    {
+        const std::lock_guard<std::mutex> lock (outgoingLock);
+        writerShouldExit = true;
+    }
+    outgoingChanged.notify_one();
+    if (writer.joinable())
+        writer.join();
     closeFd (toHelper); // the helper's cue to exit
+
     signalThreadShouldExit();
     stopThread (2000);
     closeFd (fromHelper);
@@ -186,6 +293,10 @@ void HelperProcess::stop()
 
     if (pid > 0)
     {
+        // A stopped or hung helper cannot take its cue; waiting for it would hold up the caller.
+        if (killedAsHung.load() || isStoppedProcess (pid))
+            kill (pid, SIGKILL);
+
         if (! reaped (pid, 1500))
         {
             kill (pid, SIGTERM);
@@ -197,6 +308,11 @@ void HelperProcess::stop()
         }
         pid = -1;
     }
+
+    const std::lock_guard<std::mutex> lock (outgoingLock);
+    outgoing.clear();
+    writerShouldExit = false;
+    writerFailed = false;
 }
 
 void HelperProcess::closeFd (int& fd)
@@ -214,6 +330,14 @@ void HelperProcess::run()
         const auto status = pipe::readFrame (fromHelper, body, [this] { return threadShouldExit(); });
         if (status == pipe::ReadStatus::stopped)
             return;
+
+        if (status == pipe::ReadStatus::ok)
+        {
+            noteLifeSign();
+            answeredOnce = true;
+            if ((pipe::ToEditor) (uint8_t) body[0] == pipe::ToEditor::alive)
+                continue; // for the writer's silence rule only
+        }
 
         {
             const juce::ScopedLock sl (queueLock);

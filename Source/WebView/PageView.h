@@ -23,6 +23,18 @@ public:
         while the component is visible: a hidden page loses the event, it is not queued. */
     virtual void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& value) = 0;
 
+    /** The same, for a status that the next one of its replace key makes obsolete (the
+        play status): while the page is behind, the newest takes the place of one still
+        waiting, and it is dropped when much is waiting. Never for a message the page
+        must see. */
+    virtual void emitReplaceableEventIfBrowserIsVisible (const juce::Identifier& eventId,
+                                                         const juce::var& value,
+                                                         const juce::String& replaceKey)
+    {
+        juce::ignoreUnused (replaceKey);
+        emitEventIfBrowserIsVisible (eventId, value);
+    }
+
     /** The address under which the resource provider serves the page. */
     static juce::String getResourceProviderRoot() { return "juce://juce.backend/"; }
 };

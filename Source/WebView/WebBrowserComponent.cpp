@@ -54,7 +54,7 @@ void WebBrowserComponent::goToURL (const juce::String& url)
     currentUrl = url;
     pipe::FrameWriter frame ((uint8_t) pipe::ToHelper::navigate);
     frame.text (url.toStdString());
-    helper.send (frame.finish());
+    helper.send (frame.take());
 }
 
 void WebBrowserComponent::emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& value)
@@ -62,6 +62,16 @@ void WebBrowserComponent::emitEventIfBrowserIsVisible (const juce::Identifier& e
     if (! isVisible())
         return;
     sendScript (makeDeliveryScript (eventId.toString(), value), 0);
+}
+
+void WebBrowserComponent::emitReplaceableEventIfBrowserIsVisible (const juce::Identifier& eventId,
+                                                                  const juce::var& value,
+                                                                  const juce::String& replaceKey)
+{
+    if (! isVisible())
+        return;
+    // Keyed per event, so two events' statuses never stand in for each other.
+    sendScript (makeDeliveryScript (eventId.toString(), value), 0, eventId.toString() + "\n" + replaceKey);
 }
 
 void WebBrowserComponent::evaluateJavascript (const juce::String& script,
@@ -76,11 +86,11 @@ void WebBrowserComponent::evaluateJavascript (const juce::String& script,
     sendScript (script.toStdString(), callId);
 }
 
-void WebBrowserComponent::sendScript (const std::string& script, uint32_t callId)
+void WebBrowserComponent::sendScript (const std::string& script, uint32_t callId, const juce::String& replaceKey)
 {
     pipe::FrameWriter frame ((uint8_t) pipe::ToHelper::evaluate);
     frame.u32 (callId).text (script);
-    if (! helper.send (frame.finish()) && callId != 0)
+    if (! helper.send (frame.take(), replaceKey.toStdString()) && callId != 0)
     {
         auto callback = std::move (pendingEvaluations[callId]);
         pendingEvaluations.erase (callId);
@@ -208,7 +218,7 @@ void WebBrowserComponent::resourceRequested (uint32_t requestId, const juce::Str
             .text (reinterpret_cast<const char*> (resource->data.data()), resource->data.size());
     else
         frame.text (std::string()).text (std::string());
-    helper.send (frame.finish());
+    helper.send (frame.take());
 }
 
 void WebBrowserComponent::plugReady (unsigned long windowId)

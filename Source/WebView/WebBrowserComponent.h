@@ -27,6 +27,9 @@ public:
     juce::Component& getComponent() override { return *this; }
     void goToURL (const juce::String& url) override;
     void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& value) override;
+    void emitReplaceableEventIfBrowserIsVisible (const juce::Identifier& eventId,
+                                                 const juce::var& value,
+                                                 const juce::String& replaceKey) override;
 
     /** The outcome of a script run in the page: its value as JSON, or the error. */
     struct EvaluationResult
@@ -59,7 +62,7 @@ public:
 
 private:
     void startHelper();
-    void sendScript (const std::string& script, uint32_t callId);
+    void sendScript (const std::string& script, uint32_t callId, const juce::String& replaceKey = {});
     void helperFrameReceived (const std::string& body) override;
     void helperEnded() override;
     void pageMessageReceived (const std::string& json);

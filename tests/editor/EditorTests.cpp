@@ -221,6 +221,23 @@ TEST (Editor, HeardTravelsOnlyWhenItChanged)
     EXPECT_FALSE (rig.page->emitted[2].second.hasProperty ("heard"));
 }
 
+TEST (Editor, OnlyAPlainTickMayGiveWayToTheNext)
+{
+    EditorRig rig;
+    rig.page->deliver ("fromUi", typed ("ready"));
+    rig.editor->timerCallback();
+    rig.proc.heardChangeCount.fetch_add (1); // the instrument's next tick carries "heard"
+    rig.editor->timerCallback();
+    rig.proc.syncCount.fetch_add (1);
+    rig.editor->timerCallback();
+    rig.editor->send ("toast", new juce::DynamicObject());
+
+    const juce::String none, tick ("tick"), heardTick = edition::isInstrument ? none : tick;
+    EXPECT_EQ (rig.page->toUiTypes(), juce::StringArray ({ "init", "tick", "tick", "init", "tick", "toast" }));
+    const juce::StringArray expectedKeys { none, tick, heardTick, none, tick, none };
+    EXPECT_EQ (rig.page->replaceKeys, expectedKeys);
+}
+
 TEST (Editor, RestoredStateSendsInitBeforeTheNextTick)
 {
     EditorRig rig;

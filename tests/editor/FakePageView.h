@@ -22,8 +22,17 @@ public:
 
     void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& value) override
     {
-        if (component.isVisible())
-            emitted.emplace_back (eventId.toString(), value);
+        emitReplaceableEventIfBrowserIsVisible (eventId, value, {});
+    }
+
+    void emitReplaceableEventIfBrowserIsVisible (const juce::Identifier& eventId,
+                                                 const juce::var& value,
+                                                 const juce::String& replaceKey) override
+    {
+        if (! component.isVisible())
+            return;
+        emitted.emplace_back (eventId.toString(), value);
+        replaceKeys.add (replaceKey);
     }
 
     /** The page emits an event: every listener of that id runs, in registration order. */
@@ -52,5 +61,6 @@ public:
     juce::Component component;
     webview::Options options;
     std::vector<std::pair<juce::String, juce::var>> emitted;
+    juce::StringArray replaceKeys; // one per emitted message, empty for one that must arrive
     juce::StringArray urls;
 };

@@ -260,6 +260,13 @@ void handleFrame (const std::string& body)
         case ToHelper::resource:
             answerRequest (in);
             break;
+        case ToHelper::ping:
+        {
+            // Answered here, on the main loop, so a helper whose loop is stuck stays silent.
+            FrameWriter alive ((uint8_t) ToEditor::alive);
+            sendToEditor (alive);
+            break;
+        }
         case ToHelper::quit:
             gtk_main_quit();
             break;
@@ -384,7 +391,9 @@ int main (int argc, char** argv)
     }
 
     // End with the editor's process even if the pipe were somehow kept open elsewhere.
-    prctl (PR_SET_PDEATHSIG, SIGTERM);
+    // SIGKILL, because any other signal waits while this process is stopped, and a
+    // stopped helper (with its web engine below it) would outlive a crashed host.
+    prctl (PR_SET_PDEATHSIG, SIGKILL);
     if (parent > 0 && getppid() != (pid_t) parent)
         return 0;
     std::signal (SIGPIPE, SIG_IGN);

@@ -25,6 +25,7 @@ enum class ToHelper : uint8_t
     navigate = 'N', // text url
     evaluate = 'E', // u32 call id (0: no answer wanted), text script
     resource = 'R', // u32 request id, u8 found, text MIME type, text bytes
+    ping = 'H',     // nothing: the helper answers with alive from its main loop
     quit = 'Q'      // nothing
 };
 
@@ -36,7 +37,8 @@ enum class ToEditor : uint8_t
     resourceRequest = 'G', // u32 request id, text path
     evaluated = 'V',       // u32 call id, u8 ok, text JSON result or error
     loaded = 'L',          // text url of the page that finished loading
-    refused = 'X'          // text url of a navigation that was not allowed
+    refused = 'X',         // text url of a navigation that was not allowed
+    alive = 'A'            // nothing: the answer to a ping
 };
 
 //==============================================================================
@@ -86,6 +88,13 @@ public:
         for (int i = 0; i < 4; ++i)
             bytes[(size_t) i] = (char) ((size >> (8 * i)) & 0xff);
         return bytes;
+    }
+
+    /** The finished frame, moved out (the writer is empty afterwards). */
+    std::string take()
+    {
+        finish();
+        return std::move (bytes);
     }
 
 private:

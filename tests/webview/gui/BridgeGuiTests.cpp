@@ -258,6 +258,41 @@ TEST (WebViewGui, AKilledHelperIsReplacedAndThePageComesBack)
     EXPECT_EQ (rig.echoed.back().toString(), "after the restart");
 }
 
+TEST (WebViewGui, AStoppedHelperHoldsNothingUpAndIsReplaced)
+{
+    BridgeRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+    const auto first = rig.browser->getHelperProcessId();
+    ASSERT_GT (first, 0);
+    auto processes = guitest::childProcesses (first);
+    processes.push_back (first);
+
+    ASSERT_EQ (kill (first, SIGSTOP), 0);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return guitest::processStopped (first); }, 5000));
+
+    // More than the pipe holds: a send that wrote to the pipe itself would wait on the
+    // stopped helper until it gave up on it.
+    const juce::String big = juce::String::repeatedString ("0123456789abcdef", 3 * 1024 * 1024 / 16);
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < 3; ++i)
+        rig.browser->emitEventIfBrowserIsVisible ("echo", big);
+    const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+    EXPECT_LT (took, webview::HelperProcess::silenceLimitMs / 2) << "sending waited on the stopped helper";
+
+    // Silent for too long, it is killed with its web engine, and a new helper brings the page back.
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.fromUi.size() >= 2; }, 60000)) << "the page did not come back";
+    EXPECT_NE (rig.browser->getHelperProcessId(), first);
+    EXPECT_TRUE (guitest::allGone (processes, 10000));
+
+    rig.browser->emitEventIfBrowserIsVisible ("echo", "after the replacement");
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return ! rig.echoed.empty(); }, 10000));
+    EXPECT_EQ (rig.echoed.back().toString(), "after the replacement");
+
+    for (auto p : processes) // left only if the test failed
+        if (guitest::processAlive (p))
+            kill (p, SIGKILL);
+}
+
 TEST (WebViewGui, AClickedOutsideLinkOpensInTheUsersBrowserWithoutAShell)
 {
     // A stand-in for xdg-open, first on PATH, writes down the arguments it was given.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace
 {
 juce::var toast (const juce::String& text)
@@ -88,20 +90,27 @@ TEST (EditorGui, ClosingTheWindowLeavesNoHelperBehind)
 
 TEST (EditorGui, ACrashedHostLeavesNoHelperBehind)
 {
-    // Another copy of this program opens the editor, reports the helper's processes and
-    // kills itself with SIGKILL, which no cleanup code survives.
-    juce::ChildProcess host;
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    ASSERT_TRUE (host.start ({ self, "--crash-after-ready" }, juce::ChildProcess::wantStdOut));
-    const auto report = host.readAllProcessOutput();
-    host.waitForProcessToFinish (5000);
+    // Another copy of this program opens the editor, writes down the helper's processes
+    // and kills itself with SIGKILL, which no cleanup code survives; once with the helper
+    // running and once with it stopped (a stopped process holds back most signals).
+    for (const char* mode : { "--crash-after-ready", "--crash-with-stopped-helper" })
+    {
+        SCOPED_TRACE (mode);
+        juce::TemporaryFile report;
+        juce::ChildProcess host;
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        ASSERT_TRUE (host.start ({ self, mode, report.getFile().getFullPathName() }, 0));
+        ASSERT_TRUE (host.waitForProcessToFinish (60000)) << "the host never crashed";
 
-    const auto line = juce::StringArray::fromLines (report).joinIntoString (" ").fromFirstOccurrenceOf (
-        "helper-processes:", false, false);
-    std::vector<int> processes;
-    for (const auto& token : juce::StringArray::fromTokens (line, " ", ""))
-        if (token.getIntValue() > 0)
-            processes.push_back (token.getIntValue());
-    ASSERT_FALSE (processes.empty()) << report;
-    EXPECT_TRUE (guitest::allGone (processes, 5000));
+        std::vector<int> processes;
+        for (const auto& token : juce::StringArray::fromTokens (report.getFile().loadFileAsString(), " ", ""))
+            if (token.getIntValue() > 0)
+                processes.push_back (token.getIntValue());
+        ASSERT_FALSE (processes.empty()) << "the host wrote no report";
+        EXPECT_TRUE (guitest::allGone (processes, 10000));
+
+        for (auto p : processes) // left only if the test failed
+            if (guitest::processAlive (p))
+                kill (p, SIGKILL);
+    }
 }

@@ -45,6 +45,13 @@ bool processAlive (int pid)
     return state != "Z" && state != "X";
 }
 
+bool processStopped (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart().substring (0, 1);
+    return state == "T" || state == "t";
+}
+
 std::vector<int> childProcesses (int pid)
 {
     std::vector<int> children;

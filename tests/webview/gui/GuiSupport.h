@@ -16,6 +16,9 @@ void pump (int ms);
 /** The process exists and is not a zombie. */
 bool processAlive (int pid);
 
+/** The process is stopped (by a signal or a tracer). */
+bool processStopped (int pid);
+
 /** Every live process whose parent is pid, found through /proc. */
 std::vector<int> childProcesses (int pid);
 

@@ -8,8 +8,10 @@
 
 namespace
 {
-// Stands in for a host that crashes with its editor open.
-int crashAfterReady()
+// Stands in for a host that crashes with its editor open; with stopHelper, the helper
+// is stopped first, as a hung one would be. The helper's processes are written to the
+// report file, not to a pipe: a helper that outlives its host would hold a pipe open.
+int crashAfterReady (bool stopHelper, const juce::File& report)
 {
     installLenientXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
@@ -20,11 +22,15 @@ int crashAfterReady()
     const int helper = rig.browser()->getHelperProcessId();
     auto processes = guitest::childProcesses (helper);
     processes.push_back (helper);
-    std::printf ("helper-processes:");
+    if (stopHelper
+        && (kill (helper, SIGSTOP) != 0
+            || ! guitest::pumpUntil ([&] { return guitest::processStopped (helper); }, 5000)))
+        return 1;
+    juce::String line;
     for (auto p : processes)
-        std::printf (" %d", p);
-    std::printf ("\n");
-    std::fflush (stdout);
+        line << p << " ";
+    if (! report.replaceWithText (line))
+        return 1;
     raise (SIGKILL);
     return 1;
 }
@@ -32,8 +38,11 @@ int crashAfterReady()
 
 int main (int argc, char** argv)
 {
-    if (argc > 1 && std::string (argv[1]) == "--crash-after-ready")
-        return crashAfterReady(); // runs on the parent's display
+    // These run on the parent's display.
+    if (argc > 2 && std::string (argv[1]) == "--crash-after-ready")
+        return crashAfterReady (false, juce::File (argv[2]));
+    if (argc > 2 && std::string (argv[1]) == "--crash-with-stopped-helper")
+        return crashAfterReady (true, juce::File (argv[2]));
 
     ::testing::InitGoogleTest (&argc, argv);
 
