@@ -1,49 +1,12 @@
 #include "EditorWindowRig.h"
+#include "Screenshot.h"
 #include "Stores/LooksStore.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace
 {
-/** Saves what the screen shows in `area` as a PNG, so a reviewer can see the look. */
-bool saveScreenshot (juce::Rectangle<int> area, const juce::File& png)
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr || area.isEmpty())
-        return false;
-    auto* xImage = XGetImage (display,
-                              DefaultRootWindow (display),
-                              area.getX(),
-                              area.getY(),
-                              (unsigned) area.getWidth(),
-                              (unsigned) area.getHeight(),
-                              AllPlanes,
-                              ZPixmap);
-    bool saved = false;
-    if (xImage != nullptr)
-    {
-        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const auto p = XGetPixel (xImage, x, y);
-                image.setPixelAt (
-                    x, y, juce::Colour ((juce::uint8) (p >> 16), (juce::uint8) (p >> 8), (juce::uint8) p));
-            }
-        XDestroyImage (xImage);
-        png.deleteFile();
-        juce::FileOutputStream out (png);
-        saved = out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-    XCloseDisplay (display);
-    return saved;
-}
-
 /** The per-user settings root moved into a private temporary folder for one test.
     HOME stays: the web view's own processes need the real one. */
 struct PrivateSettingsRoot
@@ -69,12 +32,6 @@ struct PrivateSettingsRoot
     bool hadOld = false;
 };
 
-juce::File screenshotFolder()
-{
-    const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
-    dir.createDirectory();
-    return dir;
-}
 } // namespace
 
 class LooksGui : public ::testing::TestWithParam<const char*>
@@ -108,7 +65,7 @@ TEST_P (LooksGui, TheWindowOpensInTheSharedLookOfTheMaker)
     guitest::pump (800);
     const auto area = rig.browser()->getScreenBounds();
     EXPECT_GT (guitest::distinctColoursOnScreen (area), 8);
-    EXPECT_TRUE (saveScreenshot (area, screenshotFolder().getChildFile ("window-" + look + ".png")));
+    EXPECT_TRUE (guitest::saveScreenshot (area, guitest::screenshotFolder().getChildFile ("window-" + look + ".png")));
 }
 
 INSTANTIATE_TEST_SUITE_P (SharedLooks, LooksGui, ::testing::Values ("organic-flow", "console"));
