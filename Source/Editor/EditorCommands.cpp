@@ -100,7 +100,14 @@ void TarovinEditor::handleUi (const juce::var& message)
               e.proc.heardChangeCount.fetch_add (1);
           } },
         { "lastSettings",
-          [] (TarovinEditor&, const juce::var& m) { settings::writeLastSettings (textField (m, "json")); } },
+          [] (TarovinEditor& e, const juce::var& m)
+          {
+              const auto result = settings::writeLastSettings (textField (m, "json"));
+              if (result == settings::WriteResult::failed && ! e.lastSettingsFailing)
+                  e.send ("toast", textMessage (settings::lastSettingsFailedText));
+              if (result != settings::WriteResult::refused)
+                  e.lastSettingsFailing = result == settings::WriteResult::failed;
+          } },
         { "lovedSave",
           [] (TarovinEditor& e, const juce::var& m)
           {
@@ -119,7 +126,12 @@ void TarovinEditor::handleUi (const juce::var& message)
         { "lovedList", [] (TarovinEditor& e, const juce::var&) { e.sendLoved(); } },
         { "lovedOpen", [] (TarovinEditor&, const juce::var&) { loved::openFolder (loved::folder()); } },
         { "savePresets",
-          [] (TarovinEditor&, const juce::var& m) { settings::writePresets (textField (m, "json", "[]")); } },
+          [] (TarovinEditor& e, const juce::var& m)
+          {
+              // The old file stays whole; the user must know the new presets are not in it.
+              if (settings::writePresets (textField (m, "json", "[]")) == settings::WriteResult::failed)
+                  e.send ("toast", textMessage (settings::presetsFailedText));
+          } },
         { "uiChord",
           [] (TarovinEditor& e, const juce::var& m)
           {

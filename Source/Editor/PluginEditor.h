@@ -65,6 +65,9 @@ private:
     int32_t seenSyncCount = -1;
     int64_t lastCaptureKey = -1;
     int32_t seenHeardChanges = -1;
+    // The page sends its last settings every few seconds while they change: a disk that
+    // keeps refusing them is reported once, not at every send.
+    bool lastSettingsFailing = false;
 
     // setResizeLimits and setSize call resized before construction ends; the stored
     // size must not be overwritten by those intermediate sizes.

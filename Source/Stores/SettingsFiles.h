@@ -37,6 +37,10 @@ WriteResult writePresets (const juce::String& json);
 /** Stores a JSON object text of at most 99,999 characters, only when it differs from the file's. */
 WriteResult writeLastSettings (const juce::String& json);
 
+/** The toasts for a write that failed: the file kept its old content. */
+constexpr const char* presetsFailedText = "Couldn't save your presets.";
+constexpr const char* lastSettingsFailedText = "Couldn't save your last settings.";
+
 constexpr int maxPresetsChars = 7999999;
 constexpr int maxLastSettingsChars = 99999;
 } // namespace settings

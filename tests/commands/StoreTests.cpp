@@ -162,6 +162,75 @@ TEST_F (SettingsFilesTest, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ (settings::supportDir().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
+TEST_F (SettingsFilesTest, FailedWritesAreReportedToThePage)
+{
+    // A folder where the file should be: no write can replace it, whoever runs the test.
+    ASSERT_TRUE (settings::presetsFile().createDirectory().wasOk());
+    ASSERT_TRUE (settings::lastFile().createDirectory().wasOk());
+
+    rig.command (R"({"type":"savePresets","json":"[1]"})");
+    ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+    EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), "Couldn't save your presets.");
+
+    // Last settings come every few seconds while they change: one toast per failing spell.
+    const struct
+    {
+        const char* json;
+        bool fileInTheWay;
+        bool toast;
+    } steps[] = {
+        { R"({"v":1})", true, true },   { R"({"v":2})", true, false },
+        { "[1]", true, false }, // refused, not a write: says nothing about the disk
+        { R"({"v":3})", false, false }, { R"({"v":4})", true, true },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.json);
+        settings::lastFile().deleteRecursively();
+        if (step.fileInTheWay)
+            settings::lastFile().createDirectory();
+        rig.page->emitted.clear();
+        rig.command (message ("lastSettings", step.json).toRawUTF8());
+        EXPECT_EQ (rig.types(), step.toast ? juce::StringArray ("toast") : juce::StringArray());
+        if (step.toast)
+            EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), "Couldn't save your last settings.");
+    }
+
+    // Writes that work say nothing.
+    settings::presetsFile().deleteRecursively();
+    rig.page->emitted.clear();
+    rig.command (R"({"type":"savePresets","json":"[1]"})");
+    EXPECT_TRUE (rig.page->emitted.empty());
+    EXPECT_EQ (settings::presetsFile().loadFileAsString(), "[1]");
+}
+
+TEST_F (SettingsFilesTest, TemporariesLeftByAKilledWriteGoAtTheNextWrite)
+{
+    ASSERT_EQ (settings::writePresets ("[1]"), settings::WriteResult::written);
+    const auto dir = settings::supportDir();
+    const auto leftOver = [&] (const char* name, bool old)
+    {
+        const auto f = dir.getChildFile (name);
+        f.replaceWithText (juce::String::repeatedString ("x", 1000));
+        if (old)
+            age (f);
+        return f;
+    };
+    const auto stale = leftOver (".Presets.json.tarovin-part-1f2e3d4c", true);
+    const auto staleJuce = leftOver (".Presets_temp1a2b3c4d.json", true);
+    const auto young = leftOver (".Presets.json.tarovin-part-99aa", false); // another instance's write
+    const auto otherTarget = leftOver (".LastSettings.json.tarovin-part-77", true);
+    const auto usersOwn = leftOver (".Presets_template.json", true);
+
+    ASSERT_EQ (settings::writePresets ("[2]"), settings::WriteResult::written);
+    EXPECT_FALSE (stale.exists());
+    EXPECT_FALSE (staleJuce.exists());
+    EXPECT_TRUE (young.exists());
+    EXPECT_TRUE (otherTarget.exists());
+    EXPECT_TRUE (usersOwn.exists());
+    EXPECT_EQ (settings::presetsFile().loadFileAsString(), "[2]");
+}
+
 TEST (LovedCommands, AnswerAsAnEmptyStoreThatCannotSave)
 {
     CommandRig rig;
