@@ -40,8 +40,21 @@ struct StoreFolder
     juce::File trashFiles() const { return root.getChildFile ("data/Trash/files"); }
     juce::File trashInfo() const { return root.getChildFile ("data/Trash/info"); }
 
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("tarovin-store-test", {}, false);
+    juce::File root = makeRoot();
+
+    /** A folder of its own, made at once: ctest runs many of these tests side by side,
+        and two that picked one free name would delete each other's files. */
+    static juce::File makeRoot()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("tarovin-store-test-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            return juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getNonexistentChildFile ("tarovin-store-test", {}, false);
+        return juce::File (pattern);
+    }
     juce::String oldHome, oldData, oldConfig;
     bool hadData = false, hadConfig = false;
 };
