@@ -107,6 +107,10 @@ function(tarovin_add_edition target)
     endforeach()
 
     if(TARGET ${target}_LV2)
+        # Our LV2 glue exports the entry point the host calls and hands on to JUCE's,
+        # compiled under another name, reading the host's bar grid on the way.
+        target_sources(${target}_LV2 PRIVATE ${CMAKE_SOURCE_DIR}/Source/Lv2/Lv2PositionGlue.cpp)
+        target_compile_definitions(${target}_LV2 PRIVATE lv2_descriptor=tarovin_juce_lv2_descriptor)
         if(ED_INSTRUMENT)
             set(midi_plugin OFF)
         else()

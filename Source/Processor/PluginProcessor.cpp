@@ -46,7 +46,22 @@ TarovinProcessor::TarovinProcessor()
     // Listening starts on, so the host sees one second of latency from the start.
     reportedLatency.store ((int) std::lround (44100.0));
     setLatencySamples (reportedLatency.load());
+    positionConvention = hostposition::conventionOfThisHost();
 #endif
+}
+
+void TarovinProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
+{
+    // The LV2 glue offers its tracker while the host creates this instance, just before
+    // the wrapper hands over its play head.
+    if (hostGrid == nullptr)
+        hostGrid = PositionTracker::take();
+    if (hostGrid != nullptr)
+    {
+        hostGrid->follow (newPlayHead);
+        newPlayHead = hostGrid;
+    }
+    juce::AudioProcessor::setPlayHead (newPlayHead);
 }
 
 TarovinProcessor::~TarovinProcessor() = default;

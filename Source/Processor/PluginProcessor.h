@@ -2,12 +2,14 @@
 
 #include "ActiveNoteList.h"
 #include "CaptureBuffer.h"
+#include "HostPosition.h"
 #include "Common/Edition.h"
 #include "MidiInputState.h"
 #include "MidiWrite.h"
 #include "NoteSet.h"
 #include "PiRecursiveMutex.h"
 #include "PlayDataHandOver.h"
+#include "PositionTracker.h"
 #include "SlotRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,6 +63,7 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
 #if TAROVIN_INSTRUMENT
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 #endif
@@ -237,9 +240,15 @@ private:
 
     // Written by the message thread and state restore, read by the audio thread.
     std::atomic<int> reportedLatency { 0 };
+    // Which position the host hands a latent block; found once, at construction.
+    hostposition::Convention positionConvention = hostposition::Convention::inputPosition;
 
     void applyLatencyRule();
 #endif
+
+    // The LV2 glue's tracker of the host's grid, standing in front of the wrapper's play
+    // head; null in every other format.
+    PositionTracker* hostGrid = nullptr;
 
     void reserveMidiScratch();
     static BusesProperties editionBuses();

@@ -36,6 +36,10 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     blockMidi.clear();
     const int numSamples = buffer.getNumSamples();
     auto* playHead = getPlayHead();
+#if TAROVIN_INSTRUMENT
+    const auto latencyQuarters = [this] (double bpm)
+    { return reportedLatency.load (std::memory_order_relaxed) / sampleRate * bpm / 60.0; };
+#endif
 
 #if TAROVIN_INSTRUMENT
     {
@@ -53,7 +57,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 tempo = clampedTempo (info->getBpm(), given);
                 if (const auto ppq = info->getPpqPosition();
                     info->getIsPlaying() && ppq.hasValue() && std::isfinite (*ppq))
-                    beats = *ppq;
+                    beats = hostposition::positionOfBlock (positionConvention, *ppq, latencyQuarters (tempo)).input;
             }
         }
         feedSideChain (buffer, beats, tempo);
@@ -104,9 +108,11 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 host.hasPosition = true;
                 host.hostTick = *ppq * arp::ticksPerQuarter;
 #if TAROVIN_INSTRUMENT
-                // While listening the host runs one second ahead; this keeps the notes on
-                // the beat of what it plays.
-                host.hostTick -= reportedLatency.load (std::memory_order_relaxed) * host.ticksPerSample;
+                // While listening the plug-in is latent: the notes go where this block's
+                // output lands, so they stay on the beat of what the host plays.
+                host.hostTick =
+                    hostposition::positionOfBlock (positionConvention, *ppq, latencyQuarters (host.bpm)).output
+                    * arp::ticksPerQuarter;
 #endif
             }
         }

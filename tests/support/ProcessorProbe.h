@@ -54,6 +54,7 @@ struct ProcessorProbe
         , synth (processor.synth)
         , sideChainMix (processor.sideChainMix)
         , reportedLatency (processor.reportedLatency)
+        , positionConvention (processor.positionConvention)
 #endif
     {
     }
@@ -115,6 +116,7 @@ struct ProcessorProbe
     std::unique_ptr<arpsynth::Synth>& synth;
     std::vector<float>& sideChainMix;
     std::atomic<int>& reportedLatency;
+    hostposition::Convention& positionConvention;
 #endif
 
     /** Static access for parts tested alone. */
