@@ -14,6 +14,7 @@ packages=(
     synthv1-lv2 python3-mido unzip
     fluidsynth fluid-soundfont-gm
     libcurl4-openssl-dev
+    ardour python3-numpy
 )
 command -v node > /dev/null || packages+=(nodejs)
 command -v npm > /dev/null || packages+=(npm)
