@@ -5,8 +5,13 @@
 namespace listen
 {
 
-float score (
-    const float* x, int root, int templateNumber, const KeyMask* key, const float* bass, const float* middle) noexcept
+float score (const float* x,
+             int root,
+             int templateNumber,
+             const KeyMask* key,
+             const float* bass,
+             const float* middle,
+             const float* middleOwn) noexcept
 {
     if (root < 0 || root > 11 || templateNumber < 0 || templateNumber >= numTemplates)
         return impossible;
@@ -28,9 +33,12 @@ float score (
         const float r = x[notes[0]], third = x[notes[1]], fifth = x[notes[2]], seventh = x[notes[3]];
         if ((r + third + fifth) * 0.32f / 3.0f > seventh || r < (seventh + third + fifth) * 0.6f / 3.0f)
             return impossible;
-        if (middle != nullptr
-            && middle[notes[3]] < t.middleShare * (middle[notes[0]] + middle[notes[1]] + middle[notes[2]]) / 3.0f)
-            return impossible;
+        if (middle != nullptr)
+        {
+            const float heard = middle[notes[3]] * (middleOwn != nullptr ? middleOwn[notes[3]] : 1.0f);
+            if (heard < t.middleShare * (middle[notes[0]] + middle[notes[1]] + middle[notes[2]]) / 3.0f)
+                return impossible;
+        }
     }
 
     // Template notes are distinct classes, so the other classes hold the rest of the total.
@@ -56,7 +64,7 @@ float score (
         for (int p = 0; p < 12; ++p)
             bassTotal += bass[p];
         if (bassTotal > 0.0f)
-            result += bass[root] * 0.12f / bassTotal;
+            result += bass[root] * bassRootBonus / bassTotal;
     }
 
     return result;

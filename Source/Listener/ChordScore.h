@@ -39,15 +39,21 @@ inline constexpr int minorness (int templateNumber) noexcept
     return templateNumber == 1 || templateNumber == 4 ? 1 : 0;
 }
 
+/** Bonus for the bass on the root, times the root's share of the bass. */
+inline constexpr float bassRootBonus = 0.16f;
+
 /** How well chroma x fits template t on root r; `impossible` when it cannot be that chord.
     key, bass and middle (the chroma of MIDI 48..71) may be null; without middle the
-    seventh is judged on x alone. */
+    seventh is judged on x alone. middleOwn, when given, is per class the share of the
+    middle register that is a note of its own rather than the bass's harmonics; it scales
+    the seventh. */
 float score (const float* x,
              int root,
              int templateNumber,
              const KeyMask* key,
              const float* bass,
-             const float* middle = nullptr) noexcept;
+             const float* middle = nullptr,
+             const float* middleOwn = nullptr) noexcept;
 
 /** 1 / (1 + e^-(11·lead + 0.2)): a score lead turned into a confidence. */
 float confidenceOfLead (float lead) noexcept;

@@ -195,6 +195,10 @@ private:
     float windowLong[ringSize] = {};
     float windowShort[shortSize] = {};
     float coefficients[numBands] = {};
+    static constexpr int lowOctaveBands = 12;
+    // Share of a tone on the band below [0] or above [1] that each band of the lowest octave
+    // measures too: the long window cannot part semitones there (set in prepare()).
+    float neighbourLeak[lowOctaveBands][2] = {};
 
     // Records and decisions.
     BeatRecord beats[numBeatRecords];

@@ -51,6 +51,15 @@ void Listener::frameChromaOf (const float* m, float* chroma, float* bass, float*
     for (int k = 0; k < numBands; ++k)
         h[k] = m[k];
 
+    // Below about G2 a semitone is less than the long window's main lobe, so a bass note also
+    // shows on its neighbours; take out what each neighbour's level explains.
+    for (int k = 0; k < lowOctaveBands; ++k)
+    {
+        const float below = k > 0 ? m[k - 1] : 0.0f;
+        const float leak = neighbourLeak[k][0] * below + neighbourLeak[k][1] * m[k + 1];
+        h[k] -= std::min (h[k], leak);
+    }
+
     // Harmonic suppression, low to high, so a lowered band lowers its own harmonics less.
     for (int k = 0; k <= 40; ++k)
     {

@@ -12,6 +12,11 @@ namespace listen
 namespace
 {
 constexpr float hysteresisMargin = 0.02f;
+// The bass is heard as a bass note, not as part of the chord above it, once its lowest
+// octave holds this share of the chroma energy.
+constexpr float bassPresence = 0.05f;
+// Part of the bass's share on a class that is taken for its harmonics on the fifth above.
+constexpr float bassFifthWeight = 0.8f;
 // Share of the band energy above the noise floors below which the evidence is noise.
 // White noise reaches 0.08 on part of a half bar; chords, even under louder noise, stay above 0.18.
 constexpr float noiseShare = 0.12f;
@@ -104,6 +109,23 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
     if (! (frames > 0.0f) || ! (energy > 0.0f) || energy < 0.08f * peak || (raw > 0.0f && tonal / raw < noiseShare))
         return Reading();
 
+    // Every bass note sounds its third harmonic, the fifth above it, often louder than itself.
+    // That class counts only for the part the bass does not explain, estimated from the
+    // bass's share on the note a fifth below; otherwise a chord over its third or fifth reads
+    // as the chord built on the bass (G/B as Bm, Em/B as Gmaj7) or gains a seventh (C/E as
+    // Cmaj7). A fifth of it stays, so a chord over its root keeps some of its own fifth.
+    float fit[12], own[12];
+    float bassTotal = 0.0f;
+    for (int p = 0; p < 12; ++p)
+        bassTotal += bass[p];
+    const bool bassHeard = bassTotal > 0.0f && bassTotal / divisor >= bassPresence * energy;
+    for (int q = 0; q < 12; ++q)
+    {
+        const float fifthOfBass = bassHeard ? bassFifthWeight * bass[(q + 5) % 12] / bassTotal : 0.0f;
+        own[q] = 1.0f - (fifthOfBass < 1.0f ? fifthOfBass : 1.0f);
+        fit[q] = x[q] * own[q];
+    }
+
     KeyMask keyMask;
     const KeyMask* key = keyTracker.mask (keyMask) ? &keyMask : nullptr;
 
@@ -111,7 +133,7 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
     int best = 0;
     for (int i = 0; i < numTemplateIndices; ++i)
     {
-        s[i] = score (x, i / numTemplates, i % numTemplates, key, bass, middle);
+        s[i] = score (fit, i / numTemplates, i % numTemplates, key, bass, middle, own);
         if (s[i] > s[best])
             best = i;
     }

@@ -64,6 +64,25 @@ void Listener::prepare (double newSampleRate) noexcept
     for (int k = 0; k < numBands; ++k)
         coefficients[k] = (float) (2.0 * std::cos (2.0 * pi * bandFrequency (k) / decimatedRate));
 
+    // How much of a tone on a neighbouring band the long window lets into each band of the
+    // lowest octave: the Hann kernel |sinc(d) / (1 - d^2)| at the neighbour's distance d in bins.
+    const double binWidth = decimatedRate / ringSize;
+    for (int k = 0; k < lowOctaveBands; ++k)
+        for (int side = 0; side < 2; ++side)
+        {
+            const int j = k + (side == 0 ? -1 : 1);
+            if (j < 0)
+            {
+                neighbourLeak[k][side] = 0.0f;
+                continue;
+            }
+            const double d = std::abs (bandFrequency (j) - bandFrequency (k)) / binWidth;
+            const double sinc = std::sin (pi * d) / (pi * d);
+            const double rest = 1.0 - d * d;
+            neighbourLeak[k][side] =
+                (float) (std::abs (rest) < 1e-6 ? 0.5 : std::abs (sinc / rest)); // 0.5 is its limit at one bin
+        }
+
     // Transform tables: twiddle e^(-2πi·j/256) and the bit-reversed order.
     for (int j = 0; j < onsetSize / 2; ++j)
     {

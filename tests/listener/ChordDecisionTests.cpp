@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace listentest;
 
 namespace
@@ -34,7 +37,7 @@ TEST (ListenerScore, TemplatesKeyBonusAndBass)
     float bass[12] = {};
     bass[0] = 2.0f;
     bass[7] = 2.0f;
-    EXPECT_NEAR (listen::score (c.data(), 0, 0, nullptr, bass) - plain, 0.06f, 1e-6f);
+    EXPECT_NEAR (listen::score (c.data(), 0, 0, nullptr, bass) - plain, 0.08f, 1e-6f); // 0.16 times half the bass
 
     // Outside notes cost 0.55 each, relative to the whole.
     const auto cWithF = chromaOf ({ 0, 4, 7, 5 });
@@ -123,6 +126,38 @@ TEST (ListenerDecisions, ASeventhOnlyInTheHarmonicsAboveIsNoSeventh)
         analyseBeat (*listener, 1, m);
         const auto reading = listener->readHalf (0, -1);
         EXPECT_EQ (reading.root, 0) << k.label;
+        EXPECT_EQ (reading.quality, k.quality) << k.label;
+    }
+}
+
+TEST (ListenerDecisions, TheFifthAboveTheBassIsItsOwnHarmonic)
+{
+    // Band magnitudes: a bass note in the lowest octave, the chord above it, and on the class
+    // a fifth above the bass what its third harmonic adds. The chord is named by its upper
+    // notes; the bass only prefers the root it is on.
+    const struct
+    {
+        const char* label;
+        int bassBand;
+        std::vector<std::pair<int, float>> bands;
+        int root, quality;
+    } cases[] = {
+        { "G/B", 11, { { 19, 1.0f }, { 23, 1.0f }, { 26, 1.0f }, { 18, 0.8f } }, 7, 0 },      // not Bm
+        { "C/E", 4, { { 12, 1.0f }, { 16, 1.0f }, { 19, 1.0f }, { 23, 1.2f } }, 0, 0 },       // not Cmaj7
+        { "Bm over B", 11, { { 23, 1.0f }, { 26, 1.0f }, { 30, 1.0f } }, 11, 1 },             // keeps its fifth
+        { "C over C", 0, { { 12, 1.0f }, { 16, 1.0f }, { 19, 1.0f }, { 21, 0.15f } }, 0, 0 }, // not Am
+    };
+    for (const auto& k : cases)
+    {
+        std::array<float, 60> m {};
+        m[(size_t) k.bassBand] = 1.0f;
+        for (const auto& [band, level] : k.bands)
+            m[(size_t) band] = level;
+        auto listener = makeListener (48000.0);
+        analyseBeat (*listener, 0, m);
+        analyseBeat (*listener, 1, m);
+        const auto reading = listener->readHalf (0, -1);
+        EXPECT_EQ (reading.root, k.root) << k.label;
         EXPECT_EQ (reading.quality, k.quality) << k.label;
     }
 }

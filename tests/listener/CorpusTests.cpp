@@ -31,12 +31,12 @@ TEST (ListenerCorpus, RealInstrumentsAreHeardAsWritten)
     }
     std::cout << corpusTable (pieces, hearings);
 
-    // Measured: exact 91.2 %, root and triad 94.7 %, triads as sevenths 4.7 %,
-    // inversion roots 75.6 %, sevenths exact 91.9 %.
-    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 89.0);
-    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 93.0);
-    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 6.0);
-    EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 72.0);
-    EXPECT_GE (CorpusTally::share (all.seventhsExact, all.sevenths), 89.0);
+    // Measured: exact 93.9 %, root and triad 96.0 %, triads as sevenths 2.6 %,
+    // inversion roots 82.9 %, sevenths exact 93.0 %.
+    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 93.0);
+    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 95.0);
+    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 3.5);
+    EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 80.0);
+    EXPECT_GE (CorpusTally::share (all.seventhsExact, all.sevenths), 92.0);
     EXPECT_EQ (all.keys, all.pieces);
 }

@@ -118,6 +118,24 @@ TEST (ListenerFrontEnd, EveryBandMeasuresItsOwnPitch)
     }
 }
 
+TEST (ListenerFrontEnd, ABassNoteDoesNotShowOnItsNeighbours)
+{
+    // At C2 a semitone is 1.3 bins of the long window: the C# band measures a quarter of
+    // the C. The frame chroma and the bass keep the C alone, at every rate.
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto listener = makeListener (rate);
+        FakeProcessorFields fields;
+        feedMono (*listener, fields, sine (rate, 2.0, listen::Listener::bandFrequency (0), 0.5f), rate);
+
+        const float* m = listener->bandMagnitudes();
+        EXPECT_GT (m[1], 0.15f * m[0]) << rate; // measured on the neighbour
+        const float* chroma = listener->lastFrameChroma();
+        EXPECT_GT (chroma[0], 0.0f) << rate;
+        EXPECT_LT (chroma[1], 0.1f * chroma[0]) << rate; // but not taken for a note
+    }
+}
+
 TEST (ListenerFrontEnd, AStereoSideChainWithEqualChannelsEqualsMono)
 {
     ChordAudioOptions options;
