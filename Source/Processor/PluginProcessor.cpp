@@ -77,6 +77,14 @@ void TarovinProcessor::reserveMidiScratch()
     // ensureSize only ever grows, so a buffer that is already large enough is left alone.
     for (auto* buffer : { &blockMidi, &tidyMidi })
         buffer->ensureSize (midiScratchBytes);
+
+#if ! TAROVIN_INSTRUMENT
+    // The reserve may hold a host buffer's small storage from the last swap; it is
+    // grown here, off the audio thread, and handed over again on the next block.
+    hostReserve.clear();
+    hostReserve.ensureSize (midiScratchBytes);
+    reservedHostBuffer = nullptr;
+#endif
 }
 
 //==============================================================================

@@ -251,6 +251,18 @@ private:
     PositionTracker* hostGrid = nullptr;
 
     void reserveMidiScratch();
+
+#if ! TAROVIN_INSTRUMENT
+    // The plug-in wrappers reserve the host's MIDI buffer small (2,048 bytes in VST3,
+    // 8,192 in LV2), far below a worst-case block. The first block after prepareToPlay
+    // swaps this reserve's storage into the host's buffer, which the wrapper keeps
+    // from block to block, so copying our output into it never grows it.
+    juce::MidiBuffer hostReserve;
+    const juce::MidiBuffer* reservedHostBuffer = nullptr; // the host buffer holding the reserve
+
+    /** Audio thread: the block's MIDI into the host's buffer, without growing it. */
+    void handToHost (juce::MidiBuffer& midiMessages, const juce::MidiBuffer& generated) noexcept;
+#endif
     static BusesProperties editionBuses();
 
     // The side chain is the only audio input: VST3 hosts must see it as auxiliary.

@@ -26,14 +26,16 @@ void TarovinProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     position.exchange (-1.0);
 
 #if TAROVIN_INSTRUMENT
+    // Every voice ends, so the stream the synth plays has no note on any more.
     synth->silenceAllVoices();
+    for (auto& on : outputNotes)
+        on.clear();
     if (! buffer.hasBeenCleared())
         buffer.clear();
     midiMessages.clear();
 #else
     juce::ignoreUnused (buffer);
     tidyNotes (blockMidi);
-    midiMessages.data.clearQuick();
-    midiMessages.data.addArray (blockMidi.data.getRawDataPointer(), blockMidi.data.size());
+    handToHost (midiMessages, blockMidi);
 #endif
 }

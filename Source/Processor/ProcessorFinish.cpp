@@ -113,10 +113,21 @@ void TarovinProcessor::finishBlock (juce::AudioBuffer<float>&,
                                     juce::MidiBuffer& generated) noexcept
 {
     tidyNotes (generated);
+    handToHost (midiMessages, generated);
+}
 
-    // Copied, not swapped: handing the host's storage to our buffer would leave us with
-    // whatever small buffer the host passed, to be grown on the audio thread next block.
-    // The host's input has been read by now.
+void TarovinProcessor::handToHost (juce::MidiBuffer& midiMessages, const juce::MidiBuffer& generated) noexcept
+{
+    // The host's input has been read by now. Storage is swapped only with the reserve,
+    // once per prepareToPlay: swapping with blockMidi would leave us the host's small
+    // storage to grow on the audio thread. A host that hands a different buffer later
+    // gets a copy, grown if it must be.
+    if (reservedHostBuffer == nullptr)
+    {
+        midiMessages.data.swapWith (hostReserve.data);
+        reservedHostBuffer = &midiMessages;
+    }
+
     midiMessages.data.clearQuick();
     midiMessages.data.addArray (generated.data.getRawDataPointer(), generated.data.size());
 }

@@ -108,6 +108,9 @@ struct In
     std::vector<uint8_t> bytes;
 };
 
+/** What JUCE's VST3 wrapper reserves in the MIDI buffer it hands to every block. */
+constexpr int vst3HostMidiBytes = 2048;
+
 class Host
 {
 public:
@@ -144,7 +147,7 @@ public:
 #endif
         p.prepareToPlay (sampleRate, numSamples);
         audio.setSize (juce::jmax (2, outputChannels), numSamples);
-        midi.ensureSize ((size_t) TarovinProcessor::midiScratchBytes); // hosts reserve theirs too
+        midi.ensureSize ((size_t) vst3HostMidiBytes);
         head.playing = false;
         head.ppqPosition = 0.0;
     }

@@ -99,4 +99,27 @@ TEST (FinishBlock, ABypassedBlockIsSilentAtOnce)
     EXPECT_EQ (h.p.running.load(), 0);
 }
 
+TEST (FinishBlock, AfterABypassTheSynthStreamStartsClean)
+{
+    // The bypass silences every voice, so the stream must forget every note it had on:
+    // a stale one would put a note-off before the note that starts again.
+    Host h;
+    h.publishProg ({ { 0, { note (0, 50000, 60), note (25, 1000, 60) } } });
+    h.head.playing = true;
+    h.block();
+    ASSERT_EQ (noteOns (h.out).size(), 1u);
+    h.block ({}, true);
+    for (const auto& on : h.probe.outputNotes)
+        EXPECT_TRUE (on.empty());
+
+    const auto out = h.block();
+    ASSERT_FALSE (noteOns (out).empty());
+    for (const auto& m : out)
+    {
+        if (m.isNoteOn())
+            break;
+        EXPECT_FALSE (m.isNoteOff()) << "note-off for a note the synth no longer holds";
+    }
+}
+
 #endif
