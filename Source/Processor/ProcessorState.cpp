@@ -47,11 +47,13 @@ void TarovinProcessor::setStateInformation (const void* data, int sizeInBytes)
     sound.exchange (toInt (property (document, "sound", 0), 0, 4, 0));
     volume.exchange (syncclamp::toFloat (property (document, "volume", 0.8), 0.0f, 1.5f, 0.8f));
 
-    listen.exchange (syncclamp::toDouble (property (document, "listen", 1), 1.0) > 0.0 ? 1 : 0);
+    // Both switches are integer fields: truncated first, so 0.5 is off as the page's
+    // own command has it.
+    listen.exchange (syncclamp::toInt32 (property (document, "listen", 1), 1) > 0 ? 1 : 0);
 #if TAROVIN_INSTRUMENT
     applyLatencyRule();
 #endif
-    everyBeat.exchange (syncclamp::toDouble (property (document, "everyBeat", 0), 0.0) > 0.0 ? 1 : 0);
+    everyBeat.exchange (syncclamp::toInt32 (property (document, "everyBeat", 0), 0) > 0 ? 1 : 0);
 
     setScFix (property (document, "scFix", juce::String()).toString());
     setSpotFix (property (document, "scSpot", juce::String()).toString());
