@@ -1,6 +1,8 @@
 #include "BlockHarness.h"
 #include "ProcessorProbe.h"
 
+#include <cmath>
+
 using namespace blocktest;
 
 namespace
@@ -95,20 +97,26 @@ TEST (BarLineSwitch, SyncAuditionOffSwitchesAtTheNextBlock)
 
 TEST (BarLineSwitch, ABlockStartingOnTheBarLineSwitchesAtItsStart)
 {
-    SwitchHost h;
-    h.runUntil (3820.0);
-    const double span = 512 * tps;
-    h.seekTick (3840.0 - span);
-    h.block();
-    h.seekTick (3840.0); // exactly on the bar line, within the jump tolerance
+    // The host's position in quarter notes: bar 3 exactly, or a rounding error either
+    // side of it, which must not push the switch a whole bar later.
+    const double starts[] = { 8.0, std::nextafter (8.0, 9.0), std::nextafter (8.0, 7.0) };
+    for (const double ppq : starts)
+    {
+        SwitchHost h;
+        h.runUntil (3820.0);
+        const double span = 512 * tps;
+        h.seekTick (3840.0 - span);
+        h.block();
+        h.head.ppqPosition = ppq; // on the bar line, within the jump tolerance
 
-    h.probe.playing.store (1);
-    const auto ons = noteOns (h.block());
-    ASSERT_EQ (ons.size(), 1u); // the old slot renders nothing
-    EXPECT_EQ (ons[0].d1, 72);
-    EXPECT_EQ (ons[0].pos, 0);
-    EXPECT_EQ (h.p.slotPending.load(), -1);
-    EXPECT_EQ (h.p.slotPlaying.load(), 1);
+        h.probe.playing.store (1);
+        const auto ons = noteOns (h.block());
+        ASSERT_EQ (ons.size(), 1u) << ppq; // the old slot renders nothing
+        EXPECT_EQ (ons[0].d1, 72) << ppq;
+        EXPECT_EQ (ons[0].pos, 0) << ppq;
+        EXPECT_EQ (h.p.slotPending.load(), -1) << ppq;
+        EXPECT_EQ (h.p.slotPlaying.load(), 1) << ppq;
+    }
 }
 
 TEST (BarLineSwitch, ANewSnapshotWaitsLikeASlotChange)

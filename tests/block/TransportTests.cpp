@@ -127,6 +127,38 @@ TEST (Transport, PreRollPlaysNothingAndACrossingBlockRendersFromTickZero)
     EXPECT_EQ (h.p.running.load(), 1);
 }
 
+TEST (Transport, PreRollEdgeTable)
+{
+    // At 30,720 Hz and 120 bpm a sample is 1/32 tick, so a 480-sample block spans
+    // exactly 15 ticks and these starts are exact: a block that ends on tick 0 is
+    // still pre-roll.
+    struct Case
+    {
+        double start;
+        int pos; // sample of the note at tick 0; -1 for none
+    };
+    const Case cases[] = { { -30.0, -1 }, { -15.0, -1 }, { -7.5, 240 } };
+
+    for (const auto& c : cases)
+    {
+        Host h (30720.0, 480);
+        h.publishProg ({ { 0, { note (0, 100, 60), note (15355, 100, 61) } } });
+        h.head.playing = true;
+        h.seekTick (c.start);
+        const auto out = h.block();
+        if (c.pos < 0)
+        {
+            EXPECT_TRUE (out.empty()) << c.start;
+            EXPECT_EQ (h.p.running.load(), 0) << c.start;
+            continue;
+        }
+        const auto ons = noteOns (out);
+        ASSERT_EQ (ons.size(), 1u) << c.start;
+        EXPECT_EQ (ons[0].d1, 60) << c.start;
+        EXPECT_EQ (ons[0].pos, c.pos) << c.start;
+    }
+}
+
 TEST (Transport, LoopJumpSilencesAndRestartsWithoutLookahead)
 {
     Host h;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -173,12 +174,36 @@ TEST (Emission, AFullListDropsFurtherStarts)
     std::vector<arp::Note> notes;
     for (int i = 0; i < 300; ++i)
         notes.push_back (note (i, 10000, i % 128));
+    std::vector<Msg> ons;
     for (int ch = 1; ch <= 3; ++ch)
     {
         e.channel = ch;
-        e.emit (std::vector<arp::Note> (notes.begin() + (ch - 1) * 100, notes.begin() + ch * 100), 0.0, 512.0);
+        for (const auto& m :
+             e.emit (std::vector<arp::Note> (notes.begin() + (ch - 1) * 100, notes.begin() + ch * 100), 0.0, 512.0))
+        {
+            EXPECT_FALSE (m.isNoteOff()); // no pitch repeats on a channel: nothing is cut
+            if (m.isNoteOn())
+                ons.push_back (m);
+        }
     }
     EXPECT_EQ (e.list.size(), ActiveNoteList::maxActiveNotes);
+
+    // A dropped note sends no note-on: every note-on that left is in the list, so
+    // every one of them gets its note-off.
+    ASSERT_EQ (ons.size(), (size_t) ActiveNoteList::maxActiveNotes);
+    e.out.clear();
+    e.list.silence (e.out);
+    std::vector<Msg> offs = messagesOf (e.out);
+    ASSERT_EQ (offs.size(), ons.size());
+    for (const auto& on : ons)
+    {
+        const auto ended = std::find_if (
+            offs.begin(),
+            offs.end(),
+            [&] (const Msg& off) { return off.isNoteOff() && off.d1 == on.d1 && off.channel() == on.channel(); });
+        ASSERT_NE (ended, offs.end()) << on.d1 << " on channel " << on.channel();
+        offs.erase (ended);
+    }
 }
 
 TEST (Emission, ReleaseDueEndsNotesBeforeTheRangeEndOnly)
