@@ -216,3 +216,11 @@ test('every message and tip names only controls the page shows', async () => {
     await context.close();
   }
 });
+
+test('a 2400 px browser window keeps the stage width', async () => {
+  const { page, context } = await openPage(h);
+  await page.setViewportSize({ width: 2400, height: 900 });
+  await page.waitForSelector('#slots .slot');
+  assert.equal(Math.round((await page.locator('#plug').boundingBox()).width), 1200);
+  await context.close();
+});
