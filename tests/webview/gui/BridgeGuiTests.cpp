@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace
 {
@@ -35,10 +36,21 @@ webview::Resource textResource (const std::string& text, const char* mime)
     return r;
 }
 
+// Talks at once on every side of "ready", as the plug-in's page does: its first large
+// message follows "ready" straight away, and the listener it needs is in place first.
+constexpr const char* eagerPage = R"HTML(<!doctype html><html><head><meta charset="utf-8">
+<link rel="stylesheet" href="extra.css"></head><body><script>
+const b = window.__JUCE__.backend;
+b.addEventListener('echo', v => b.emitEvent('echoed', String(v).length));
+b.emitEvent('fromUi', { type: 'ready' });
+b.emitEvent('echoed', 'x'.repeat(3 * 1024 * 1024));
+</script></body></html>)HTML";
+
 /** A window holding one web view on the test page, with everything the page emits recorded. */
 struct BridgeRig
 {
-    BridgeRig()
+    explicit BridgeRig (const char* page = testPage)
+        : pageText (page)
     {
         auto options = webview::Options {}
                            .withNativeIntegrationEnabled()
@@ -48,12 +60,18 @@ struct BridgeRig
                                {
                                    requested.add (path);
                                    if (path == "/")
-                                       return textResource (testPage, "text/html");
+                                       return textResource (pageText, "text/html");
                                    if (path == "/extra.css")
                                        return textResource ("body{border-top:3px dashed #fff}", "text/css");
                                    return std::nullopt;
                                })
-                           .withEventListener ("fromUi", [this] (const juce::var& v) { fromUi.push_back (v); })
+                           .withEventListener ("fromUi",
+                                               [this] (const juce::var& v)
+                                               {
+                                                   fromUi.push_back (v);
+                                                   if (onFromUi)
+                                                       onFromUi();
+                                               })
                            .withEventListener ("echoed", [this] (const juce::var& v) { echoed.push_back (v); });
 
         browser = std::make_unique<webview::WebBrowserComponent> (options);
@@ -83,14 +101,17 @@ struct BridgeRig
 
     juce::var evaluate (const juce::String& script, int timeoutMs = 10000)
     {
-        std::optional<webview::WebBrowserComponent::EvaluationResult> result;
-        browser->evaluateJavascript (script, [&] (const auto& r) { result = r; });
-        guitest::pumpUntil ([&] { return result.has_value(); }, timeoutMs);
-        if (! result.has_value() || ! result->ok)
-            return juce::var ("evaluation failed: " + (result ? result->error : juce::String ("timeout")));
-        return result->value;
+        // Shared with the callback: an answer that comes after the wait gave up lands here.
+        auto result = std::make_shared<std::optional<webview::WebBrowserComponent::EvaluationResult>>();
+        browser->evaluateJavascript (script, [result] (const auto& r) { *result = r; });
+        guitest::pumpUntil ([&] { return result->has_value(); }, timeoutMs);
+        if (! result->has_value() || ! (*result)->ok)
+            return juce::var ("evaluation failed: " + (*result ? (*result)->error : juce::String ("timeout")));
+        return (*result)->value;
     }
 
+    const char* pageText;
+    std::function<void()> onFromUi; // runs inside the listener, as the editor answers "ready"
     std::unique_ptr<webview::WebBrowserComponent> browser;
     std::unique_ptr<juce::DocumentWindow> window;
     std::vector<juce::var> fromUi, echoed;
@@ -168,6 +189,24 @@ TEST (WebViewGui, TenMegabytePayloadRoundTrips)
     EXPECT_TRUE (rig.echoed[0]["b64"].toString() == big);
 }
 
+TEST (WebViewGui, NothingIsLostBetweenLoadAndReady)
+{
+    // The page's big message right after "ready", a big answer sent from inside the
+    // "ready" listener (as the editor sends "init") and one sent when loading finishes.
+    const auto big = juce::String::repeatedString ("0123456789abcdef", 2 * 1024 * 1024 / 16);
+    BridgeRig rig (eagerPage);
+    rig.onFromUi = [&] { rig.browser->emitEventIfBrowserIsVisible ("echo", big); };
+    rig.browser->onPageLoaded = [&] (const juce::String&)
+    { rig.browser->emitEventIfBrowserIsVisible ("echo", "loaded"); };
+
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return rig.echoed.size() >= 3; }, 30000))
+        << rig.echoed.size() << " of 3 arrived";
+    EXPECT_EQ (rig.echoed[0].toString().length(), 3 * 1024 * 1024);
+    EXPECT_EQ ((int) rig.echoed[1], big.length());
+    EXPECT_EQ ((int) rig.echoed[2], 6);
+    EXPECT_EQ (rig.fromUi.size(), 1u);
+}
+
 TEST (WebViewGui, HiddenViewDropsEventsInsteadOfQueueing)
 {
     BridgeRig rig;
@@ -204,10 +243,9 @@ TEST (WebViewGui, KeyboardReachesAFieldAndThePageIsDrawn)
 {
     BridgeRig rig;
     ASSERT_TRUE (rig.waitForReady());
-    guitest::pump (500);
 
     const auto area = rig.browser->getScreenBounds();
-    EXPECT_GT (guitest::distinctColoursOnScreen (area), 8);
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return guitest::distinctColoursOnScreen (area) > 8; }, 5000));
 
     // Click into the field the way a user would; focus travels into the page by XEmbed.
     const auto field = rig.evaluate ("(function(){const r=document.getElementById('field').getBoundingClientRect();"
@@ -217,8 +255,8 @@ TEST (WebViewGui, KeyboardReachesAFieldAndThePageIsDrawn)
     ASSERT_TRUE (guitest::run ({ "xdotool", "mousemove", juce::String (x), juce::String (y), "click", "1" }));
     // Keys typed before the XEmbed focus hand-over has finished go to the outer window,
     // which takes longer on a busy machine: type once the page itself has the focus.
-    ASSERT_TRUE (
-        guitest::pumpUntil ([&] { return rig.evaluate ("document.activeElement.id").toString() == "field"; }, 10000))
+    ASSERT_TRUE (guitest::pumpUntil (
+        [&] { return (bool) rig.evaluate ("document.hasFocus() && document.activeElement.id === 'field'"); }, 10000))
         << rig.evaluate ("[document.hasFocus(), document.activeElement.id]").toString();
     ASSERT_TRUE (guitest::run ({ "xdotool", "type", "--delay", "30", "Tarovin 42" }));
 

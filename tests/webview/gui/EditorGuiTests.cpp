@@ -55,11 +55,11 @@ TEST (EditorGui, TypingReachesAFieldInThePageAndTheWindowIsDrawn)
 {
     EditorWindowRig rig;
     ASSERT_TRUE (rig.waitForReady());
-    guitest::pump (500);
 
     const auto area = rig.browser()->getScreenBounds();
     EXPECT_EQ (area.getWidth(), 1240);
-    EXPECT_GT (guitest::distinctColoursOnScreen (area), 8) << "the window looks blank";
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return guitest::distinctColoursOnScreen (area) > 8; }, 5000))
+        << "the window looks blank";
 
     const auto at =
         rig.evaluate ("(function(){const f=document.createElement('input');f.id='probe';"
@@ -68,7 +68,11 @@ TEST (EditorGui, TypingReachesAFieldInThePageAndTheWindowIsDrawn)
     ASSERT_TRUE (at.isArray());
     ASSERT_TRUE (guitest::run (
         { "xdotool", "mousemove", juce::String (area.getX() + 60), juce::String (area.getY() + 60), "click", "1" }));
-    guitest::pump (400);
+    // Keys typed before the focus has passed into the page go to the outer window: type
+    // once the page's document has the keyboard focus and the field is its focus.
+    ASSERT_TRUE (guitest::pumpUntil (
+        [&] { return (bool) rig.evaluate ("document.hasFocus() && document.activeElement.id === 'probe'"); }, 10000))
+        << rig.evaluate ("[document.hasFocus(), document.activeElement.id]").toString();
     ASSERT_TRUE (guitest::run ({ "xdotool", "type", "--delay", "30", "Am7 chords" }));
     EXPECT_TRUE (guitest::pumpUntil (
         [&] { return rig.evaluate ("document.getElementById('probe').value").toString() == "Am7 chords"; }, 5000))

@@ -4,6 +4,7 @@
 #include "Editor/PluginEditor.h"
 #include "WebView/WebBrowserComponent.h"
 
+#include <memory>
 #include <optional>
 
 /** The processor and the editor it creates, shown in a window as a host would. */
@@ -38,10 +39,11 @@ struct EditorWindowRig
 
     juce::var evaluate (const juce::String& script, int timeoutMs = 10000)
     {
-        std::optional<webview::WebBrowserComponent::EvaluationResult> result;
-        browser()->evaluateJavascript (script, [&] (const auto& r) { result = r; });
-        guitest::pumpUntil ([&] { return result.has_value(); }, timeoutMs);
-        return result.has_value() && result->ok ? result->value : juce::var();
+        // Shared with the callback: an answer that comes after the wait gave up lands here.
+        auto result = std::make_shared<std::optional<webview::WebBrowserComponent::EvaluationResult>>();
+        browser()->evaluateJavascript (script, [result] (const auto& r) { *result = r; });
+        guitest::pumpUntil ([&] { return result->has_value(); }, timeoutMs);
+        return result->has_value() && (*result)->ok ? (*result)->value : juce::var();
     }
 
     TarovinProcessor proc;
