@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 #include "Stores/Loved.h"
 #include "Stores/SettingsFiles.h"
+#include "Common/SizeLimits.h"
 #include "Common/SyncClamp.h"
 
 // The page's commands, each a "fromUi" object whose "type" names it. Types are
@@ -55,7 +56,12 @@ void TarovinEditor::handleUi (const juce::var& message)
               e.lastCaptureKey = -1; // a freshly booted page gets the current capture again
               e.sendInit();
           } },
-        { "sync", [] (TarovinEditor& e, const juce::var& m) { e.proc.applySync (property (m, "data", {})); } },
+        { "sync",
+          [] (TarovinEditor& e, const juce::var& m)
+          {
+              if (! e.proc.applySync (property (m, "data", {})))
+                  e.sendTooLarge();
+          } },
         { "audition",
           [] (TarovinEditor& e, const juce::var& m)
           { e.proc.auditionOn.exchange (syncclamp::toBool (property (m, "on", false)) ? 1 : 0); } },
@@ -169,6 +175,8 @@ void TarovinEditor::handleUi (const juce::var& message)
         }
     }
 }
+
+void TarovinEditor::sendTooLarge() { send ("toast", textMessage (sizelimits::tooLargeText)); }
 
 void TarovinEditor::sendLoved()
 {

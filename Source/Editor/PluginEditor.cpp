@@ -1,4 +1,5 @@
 #include "PluginEditor.h"
+#include "Common/SizeLimits.h"
 
 #include "EditorResources.h"
 #include "WebView/WebBrowserComponent.h"
@@ -46,9 +47,9 @@ webview::Options TarovinEditor::makeOptions()
                        .withNativeIntegrationEnabled()
                        .withKeepPageLoadedWhenBrowserIsHidden()
                        .withResourceProvider ([] (const juce::String& path) { return editorpage::serve (path); })
-                       .withEventListener ("fromUi", [this] (const juce::var& message) { handleUi (message); });
-    return looks.addTo (options,
-                        [emit = emitter.makeEmitter()] (const juce::var& state) { emit ("dvnlook", state); });
+                       .withEventListener ("fromUi", [this] (const juce::var& message) { handleUi (message); })
+                       .withPageMessageLimit (sizelimits::maxPageMessageBytes, [this] (size_t) { sendTooLarge(); });
+    return looks.addTo (options, [emit = emitter.makeEmitter()] (const juce::var& state) { emit ("dvnlook", state); });
 }
 
 TarovinEditor::~TarovinEditor()

@@ -33,6 +33,9 @@ public:
     /** Sends "loved" with the favourites that are stored now. */
     void sendLoved();
 
+    /** Tells the page that something it sent was too large to take in. */
+    void sendTooLarge();
+
     /** Writes a dragged file into the drag folder under its legal name; the file. */
     juce::File writeTemp (const juce::String& name, const juce::String& b64);
 

@@ -71,8 +71,9 @@ public:
     //==============================================================================
     // Message-thread operations.
 
-    /** Turns one "sync" data object into a published snapshot plus settings. */
-    void applySync (const juce::var& data);
+    /** Turns one "sync" data object into a published snapshot plus settings. False,
+        with nothing changed, for data larger than the state keeps (sizelimits). */
+    bool applySync (const juce::var& data);
 
     /** The notes held on the page keyboard; an empty array clears them. */
     void setUiChord (const juce::Array<juce::var>& notes);

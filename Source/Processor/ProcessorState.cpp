@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "Common/SizeLimits.h"
 #include "Common/StateJson.h"
 #include "Common/SyncClamp.h"
 
@@ -59,8 +60,9 @@ void TarovinProcessor::setStateInformation (const void* data, int sizeInBytes)
     setSpotFix (property (document, "scSpot", juce::String()).toString());
 
     // A stored "sync" that is not an object leaves the current snapshot playing.
+    // Nor does one larger than any the plug-in keeps, which is not even parsed.
     const auto syncText = property (document, "sync", juce::String()).toString().toStdString();
-    const auto sync = statejson::parse (syncText);
+    const auto sync = syncText.size() <= sizelimits::maxSyncBytes ? statejson::parse (syncText) : juce::var();
     if (sync.getDynamicObject() != nullptr)
         applySync (sync);
 

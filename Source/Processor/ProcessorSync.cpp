@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "Common/SizeLimits.h"
 #include "Common/SyncClamp.h"
 
 #include <algorithm>
@@ -146,11 +147,16 @@ juce::String uiText (const juce::var& data)
 }
 } // namespace
 
-void TarovinProcessor::applySync (const juce::var& message)
+bool TarovinProcessor::applySync (const juce::var& message)
 {
     // Anything but an object carries no field, so it is the empty message: stored as
     // "{}", a state restores to the very same defaults (null or an array would not).
     const auto data = message.getDynamicObject() != nullptr ? message : juce::var (new juce::DynamicObject());
+
+    // What the state would store: more than that is neither played nor kept.
+    auto wholeMessage = juce::JSON::toString (data, true).toStdString();
+    if (wholeMessage.size() > sizelimits::maxSyncBytes)
+        return false;
 
     const std::lock_guard<PiRecursiveMutex> syncGuard (syncLock);
 
@@ -174,13 +180,13 @@ void TarovinProcessor::applySync (const juce::var& message)
     syncAudition.exchange (syncclamp::toBool (property (data, "syncAudition", true)) ? 1 : 0);
 
     auto uiUtf8 = ui.toStdString();
-    auto wholeMessage = juce::JSON::toString (data, true).toStdString();
     {
         const std::lock_guard<PiRecursiveMutex> stringsGuard (stringsLock);
         uiJson.swap (uiUtf8);
         syncJson.swap (wholeMessage);
     }
     // The old strings are released here, outside stringsLock.
+    return true;
 }
 
 void TarovinProcessor::setUiChord (const juce::Array<juce::var>& notes)

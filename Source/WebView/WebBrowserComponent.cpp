@@ -186,24 +186,7 @@ void WebBrowserComponent::helperEnded()
     repaint();
 }
 
-void WebBrowserComponent::pageMessageReceived (const std::string& json)
-{
-    // The depth-limited, UTF-8-checked parse: JUCE's own recurses per nesting level.
-    const auto message = statejson::parse (json);
-    if (! message.isObject())
-        return;
-
-    const auto id = message.getProperty ("id", {}).toString();
-    if (id.isEmpty())
-        return;
-
-    const auto value = message.getProperty ("value", {});
-    // A listener may add or drop the component; work from a copy of the list.
-    const auto listeners = options.getEventListeners();
-    for (const auto& [eventId, listener] : listeners)
-        if (eventId.toString() == id && listener)
-            listener (value);
-}
+void WebBrowserComponent::pageMessageReceived (const std::string& json) { deliverPageMessage (options, json); }
 
 void WebBrowserComponent::resourceRequested (uint32_t requestId, const juce::String& path)
 {

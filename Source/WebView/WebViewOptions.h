@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -64,7 +66,19 @@ public:
         return copy;
     }
 
+    /** Page messages whose JSON text is longer than maxBytes are not parsed nor
+        delivered; refused is told their size instead. */
+    Options withPageMessageLimit (size_t maxBytes, std::function<void (size_t bytes)> refused) const
+    {
+        auto copy = *this;
+        copy.maxMessageBytes = maxBytes;
+        copy.onRefusedMessage = std::move (refused);
+        return copy;
+    }
+
     const std::vector<std::pair<juce::Identifier, EventListener>>& getEventListeners() const { return listeners; }
+    size_t getPageMessageLimit() const { return maxMessageBytes; }
+    const std::function<void (size_t)>& getRefusedMessageHandler() const { return onRefusedMessage; }
     bool getNativeIntegrationsEnabled() const { return nativeIntegration; }
     bool getKeepsPageLoadedWhenBrowserIsHidden() const { return keepLoadedWhenHidden; }
     const ResourceProvider& getResourceProvider() const { return resourceProvider; }
@@ -76,5 +90,13 @@ private:
     bool keepLoadedWhenHidden = false;
     ResourceProvider resourceProvider;
     std::optional<juce::String> allowedOrigin;
+    size_t maxMessageBytes = SIZE_MAX;
+    std::function<void (size_t)> onRefusedMessage;
 };
+
+/** Hands one page message (the bridge's {"id", "value"} JSON text) to the listeners of
+    its id, in the order they were added; too long a text goes to the options' refusal
+    handler unparsed, and an unreadable one is dropped. Every page view delivers
+    through this. */
+void deliverPageMessage (const Options& options, const std::string& json);
 } // namespace webview

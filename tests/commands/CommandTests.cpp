@@ -1,5 +1,6 @@
 #include "CommandRig.h"
 #include "ProcessorProbe.h"
+#include "Common/SizeLimits.h"
 
 #include <thread>
 
@@ -330,4 +331,58 @@ TEST (Commands, HeardClearEmptiesTheTimelineForTheNextMessage)
     // Either way the page's next "init" carries the empty timeline.
     rig.command (R"({"type":"ready"})");
     EXPECT_EQ (rig.sent ("init").at (0)["heard"].toString(), "");
+}
+
+TEST (Commands, PageMessagesTooLargeToKeepAreRefusedWithAMessage)
+{
+    CommandRig rig;
+    rig.command (R"({"type":"sync","data":{"ui":"kept","playing":3}})");
+
+    const auto syncWithUi = [] (size_t uiBytes, int playing)
+    {
+        return R"({"id":"fromUi","value":{"type":"sync","data":{"playing":)" + std::to_string (playing) + R"(,"ui":")"
+               + std::string (uiBytes, 'x') + R"("}}})";
+    };
+    const struct
+    {
+        const char* what;
+        std::string message;
+        bool kept;
+    } cases[] = {
+        { "past the page-message limit: not even parsed", syncWithUi (sizelimits::maxPageMessageBytes, 5), false },
+        { "within it, but more than the state keeps", syncWithUi (sizelimits::maxSyncBytes, 6), false },
+        { "just within what the state keeps", syncWithUi (sizelimits::maxSyncBytes - 64, 7), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.page->emitted.clear();
+        const auto before = ProcessorProbe (rig.proc).syncJson;
+        rig.page->deliverText (c.message);
+        if (c.kept)
+        {
+            EXPECT_TRUE (rig.page->emitted.empty());
+            EXPECT_EQ (ProcessorProbe (rig.proc).playing.load(), 7);
+            EXPECT_EQ (ProcessorProbe (rig.proc).uiJson.size(), sizelimits::maxSyncBytes - 64);
+            continue;
+        }
+        ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+        EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), sizelimits::tooLargeText);
+        EXPECT_EQ (ProcessorProbe (rig.proc).playing.load(), 3); // nothing of it applied
+        EXPECT_EQ (ProcessorProbe (rig.proc).uiJson, "kept");
+        EXPECT_EQ (ProcessorProbe (rig.proc).syncJson, before);
+    }
+
+    // Any command past the page-message limit is refused, not only "sync"; one within
+    // it reaches its command as before.
+    const auto sizeMessage = [] (size_t padding) {
+        return R"({"id":"fromUi","value":{"type":"size","w":1000,"h":700,"pad":")" + std::string (padding, 'x')
+               + R"("}})";
+    };
+    rig.page->emitted.clear();
+    rig.page->deliverText (sizeMessage (sizelimits::maxPageMessageBytes));
+    EXPECT_EQ (rig.types(), juce::StringArray ("toast"));
+    rig.page->emitted.clear();
+    rig.page->deliverText (sizeMessage (sizelimits::maxSyncBytes));
+    EXPECT_EQ (rig.types(), juce::StringArray ("resized"));
 }

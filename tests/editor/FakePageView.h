@@ -43,6 +43,9 @@ public:
                 listener (value);
     }
 
+    /** The page sends one message as the bridge carries it: {"id", "value"} JSON text. */
+    void deliverText (const std::string& json) { webview::deliverPageMessage (options, json); }
+
     std::optional<webview::Resource> request (const juce::String& path) const
     {
         return options.getResourceProvider() ? options.getResourceProvider() (path) : std::nullopt;

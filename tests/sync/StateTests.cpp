@@ -1,5 +1,6 @@
 #include "SyncTestHelpers.h"
 #include "ProcessorProbe.h"
+#include "Common/SizeLimits.h"
 
 using synctest::json;
 using synctest::restore;
@@ -300,4 +301,50 @@ TEST (State, MalformedTextInsideTheStateIsMadeSafe)
     EXPECT_EQ (p.scFixString(), "3:4");
     // A lead byte whose sequence breaks off, then a stray continuation byte: two U+FFFD.
     EXPECT_EQ (ProcessorProbe (p).uiJson, "\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+TEST (State, AStoredSyncLargerThanThePluginKeepsIsLeftOut)
+{
+    TarovinProcessor p;
+    p.applySync (juce::JSON::parse (R"({"ui":"kept","playing":3})"));
+
+    const auto stateWithUi = [] (size_t uiBytes)
+    {
+        auto* sync = new juce::DynamicObject();
+        sync->setProperty ("ui", juce::String::repeatedString ("x", (int) uiBytes));
+        sync->setProperty ("playing", 5);
+        auto* state = new juce::DynamicObject();
+        state->setProperty ("sync", juce::JSON::toString (juce::var (sync), true));
+        state->setProperty ("sound", 2);
+        const auto text = juce::JSON::toString (juce::var (state), true);
+        return std::string (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    };
+
+    const auto large = stateWithUi (sizelimits::maxSyncBytes);
+    p.setStateInformation (large.data(), (int) large.size());
+    EXPECT_EQ (p.sound.load(), 2); // the rest of the state is read
+    EXPECT_EQ (ProcessorProbe (p).playing.load(), 3);
+    EXPECT_EQ (ProcessorProbe (p).uiJson, "kept");
+
+    // What the plug-in stores it restores.
+    const auto fits = stateWithUi (sizelimits::maxSyncBytes - 64);
+    p.setStateInformation (fits.data(), (int) fits.size());
+    EXPECT_EQ (ProcessorProbe (p).playing.load(), 5);
+    EXPECT_EQ (ProcessorProbe (p).uiJson.size(), sizelimits::maxSyncBytes - 64);
+}
+
+TEST (State, SyncDataLargerThanTheStateKeepsIsRefusedWhole)
+{
+    TarovinProcessor p;
+    ASSERT_TRUE (p.applySync (juce::JSON::parse (R"({"ui":"kept","playing":3})")));
+    const auto before = ProcessorProbe (p).syncJson;
+    const auto* snapshot = &synctest::current (p);
+
+    auto* big = new juce::DynamicObject();
+    big->setProperty ("ui", juce::String::repeatedString ("x", (int) sizelimits::maxSyncBytes));
+    big->setProperty ("playing", 6);
+    EXPECT_FALSE (p.applySync (juce::var (big)));
+    EXPECT_EQ (ProcessorProbe (p).playing.load(), 3);
+    EXPECT_EQ (ProcessorProbe (p).syncJson, before);
+    EXPECT_EQ (&synctest::current (p), snapshot);
 }
