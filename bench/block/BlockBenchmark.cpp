@@ -2,6 +2,10 @@
 // sounding, and a bar-line split. Steady blocks hit the render cache; the block where
 // the chord changes misses it twice (the old slot up to the bar line, the new one after).
 // Each figure is printed as the share of the block's own duration at 48 kHz.
+// The instrument's listening rows add the side-chain listener on a stereo side chain that
+// plays the real-instrument corpus (fluidsynth renders of tests/listener/corpus), with no
+// key held, so the listener's chord drives the pattern; worst_pct is the dearest block.
+// (The active list drains there as the heard chords change: "active" shows how far.)
 
 #include "Processor/PluginProcessor.h"
 #include "ProcessorProbe.h"
@@ -10,8 +14,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <vector>
+
+#if TAROVIN_INSTRUMENT && TAROVIN_BLOCK_BENCH_CORPUS
+# include "ListenerCorpus.h"
+# include "ListenerTestSupport.h"
+#endif
 
 namespace
 {
@@ -41,6 +53,41 @@ std::unique_ptr<PlayData> worstSnapshot()
     return d;
 }
 
+#if TAROVIN_INSTRUMENT && TAROVIN_BLOCK_BENCH_CORPUS
+/** The corpus piece after piece (each without its silent tail), or synthetic chords. */
+const std::vector<float>& sideChainAudio()
+{
+    static const std::vector<float> audio = []
+    {
+        using namespace listentest;
+        std::vector<float> all;
+        std::string error;
+        const auto missing = corpusRendererMissing();
+        const auto pieces = missing.empty() ? readCorpus (LISTENER_CORPUS_FILE, error) : std::vector<CorpusPiece>();
+        for (const auto& piece : pieces)
+        {
+            const auto rendered = renderedPiece (piece, LISTENER_CORPUS_CACHE, error);
+            const auto music = std::min (rendered.size(), (size_t) (piece.chords.size() * 2 * 60.0 / piece.bpm * rate));
+            all.insert (all.end(), rendered.begin(), rendered.begin() + (long) music);
+        }
+        if (! all.empty())
+            return all;
+        std::fprintf (stderr,
+                      "the corpus is not rendered (%s%s): synthetic chords on the side chain\n",
+                      missing.c_str(),
+                      error.c_str());
+        ChordAudioOptions options;
+        options.chordCount = 32;
+        return renderChords ({ { "C", 0, { 0, 4, 7 } },
+                               { "Am", 9, { 0, 3, 7 } },
+                               { "F", 5, { 0, 4, 7 } },
+                               { "G7", 7, { 0, 4, 7, 10 } } },
+                             options);
+    }();
+    return audio;
+}
+#endif
+
 struct Rig
 {
     std::unique_ptr<PlayData> snapshot = worstSnapshot();
@@ -50,13 +97,22 @@ struct Rig
     juce::MidiBuffer midi;
     int blockSize;
     int chordIndex = 0;
+    bool listening = false;
+    size_t sideChainPos = 0;
 
-    explicit Rig (int numSamples)
+    explicit Rig (int numSamples, bool listen = false)
         : blockSize (numSamples)
+        , listening (listen)
     {
         p.setPlayHead (&head);
 #if TAROVIN_INSTRUMENT
-        p.setListen (0);
+        if (listening)
+        {
+            auto layout = p.getBusesLayout();
+            layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+            p.setBusesLayout (layout);
+        }
+        p.setListen (listening ? 1 : 0);
 #endif
         p.prepareToPlay (rate, numSamples);
         audio.setSize (2, numSamples);
@@ -65,9 +121,37 @@ struct Rig
         head.playing = true;
         head.ppqPosition = 0.0;
         holdChord();
+        if (listening)
+            releaseChord(); // the side chain gives the chord
         for (int i = 0; i < 400; ++i)
             run();
         fillActiveList();
+    }
+
+    void releaseChord()
+    {
+        for (int n : { 57, 60, 64, 67 })
+        {
+            const uint8_t off[3] = { 0x80, (uint8_t) n, 0 };
+            midi.addEvent (off, 3, 0);
+        }
+    }
+
+    /** The side-chain channels of the next block (the input bus shares the buffer). */
+    void fillSideChain()
+    {
+#if TAROVIN_INSTRUMENT && TAROVIN_BLOCK_BENCH_CORPUS
+        const auto& sc = sideChainAudio();
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float v = sc.empty() ? 0.0f : sc[(sideChainPos + (size_t) i) % sc.size()];
+            audio.setSample (0, i, v);
+            audio.setSample (1, i, v);
+        }
+        sideChainPos += (size_t) blockSize;
+#else
+        audio.clear();
+#endif
     }
 
     /** The pattern alone sounds a dozen pitches at a time; the rest of the 256 entries
@@ -85,6 +169,8 @@ struct Rig
 
     void run()
     {
+        if (listening)
+            fillSideChain();
         p.processBlock (audio, midi);
         midi.clear();
         head.advance (blockSize, rate);
@@ -110,8 +196,13 @@ struct Rig
 
     double timedBlock()
     {
+        if (listening)
+            fillSideChain(); // the host's work, not the block's
+        const bool wasListening = listening;
+        listening = false;
         const auto start = std::chrono::steady_clock::now();
         run();
+        listening = wasListening;
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 };
@@ -123,22 +214,27 @@ void report (benchmark::State& state, double seconds, int64_t blocks, int blockS
     state.counters["active"] = 0;
 }
 
-void steadyBlocks (benchmark::State& state)
+void steadyBlocksWith (benchmark::State& state, bool listening)
 {
     const int n = (int) state.range (0);
-    Rig rig (n);
-    double total = 0;
+    Rig rig (n, listening);
+    double total = 0, worst = 0;
     int64_t blocks = 0;
     for (auto _ : state)
     {
         const double s = rig.timedBlock();
         state.SetIterationTime (s);
         total += s;
+        worst = std::max (worst, s);
         ++blocks;
     }
     report (state, total, blocks, n);
     state.counters["active"] = ProcessorProbe (rig.p).activeNotes.size();
+    if (listening)
+        state.counters["worst_pct"] = 100.0 * worst / (n / rate);
 }
+
+void steadyBlocks (benchmark::State& state) { steadyBlocksWith (state, false); }
 
 void chordChangeBlock (benchmark::State& state)
 {
@@ -171,9 +267,19 @@ void chordChangeBlock (benchmark::State& state)
     state.counters["active"] = ProcessorProbe (rig.p).activeNotes.size();
     state.counters["split_blocks"] = switches;
 }
+
 } // namespace
 
 BENCHMARK (steadyBlocks)->Arg (64)->Arg (512)->Arg (1024)->UseManualTime();
 BENCHMARK (chordChangeBlock)->Arg (64)->Arg (512)->Arg (1024)->UseManualTime()->Iterations (200);
+#if TAROVIN_INSTRUMENT
+namespace
+{
+// Listener on: the side chain feeds it in every block and its chord plays; the chord
+// changes with the music, so worst_pct is the block that also reads a half bar.
+void steadyBlocksListening (benchmark::State& state) { steadyBlocksWith (state, true); }
+} // namespace
+BENCHMARK (steadyBlocksListening)->Arg (64)->Arg (512)->Arg (1024)->UseManualTime();
+#endif
 
 BENCHMARK_MAIN();
