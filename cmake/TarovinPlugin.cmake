@@ -119,6 +119,7 @@ function(tarovin_add_edition target)
         get_target_property(lv2_dir ${target}_LV2 LIBRARY_OUTPUT_DIRECTORY)
         add_custom_command(TARGET ${target}_LV2 POST_BUILD
             COMMAND ${CMAKE_COMMAND} -DTTL=${lv2_dir}/dsp.ttl -DMIDI_PLUGIN=${midi_plugin}
+                    -DMANIFEST=${lv2_dir}/manifest.ttl "-DPRODUCT_NAME=${ED_PRODUCT_NAME}"
                     -P ${CMAKE_SOURCE_DIR}/cmake/FixLv2Ttl.cmake
             VERBATIM)
     endif()

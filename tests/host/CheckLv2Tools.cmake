@@ -53,3 +53,28 @@ if(NOT audio EQUAL -1)
     message(FATAL_ERROR "the MIDI effect must have no audio ports:\n${info}")
 endif()
 message(STATUS "lv2ls and lv2info list both editions with their ports")
+
+# Each preset has a name: a host lists a nameless one as an empty line.
+foreach(uri urn:duskvane:tarovin-instrument urn:duskvane:tarovin)
+    execute_process(COMMAND ${LV2INFO} ${uri} OUTPUT_VARIABLE info)
+    string(REGEX MATCH "Presets:[^\n]*\n[ \t]*([^\n]*)" presets "${info}")
+    if(NOT CMAKE_MATCH_1 MATCHES "^Tarovin")
+        message(FATAL_ERROR "${uri} lists a preset without the product's name:\n${presets}")
+    endif()
+endforeach()
+
+# The instrument's two audio inputs are its side chain, not a main input.
+execute_process(COMMAND ${LV2INFO} urn:duskvane:tarovin-instrument OUTPUT_VARIABLE info)
+string(REGEX MATCHALL "Symbol:      audio_in_[12]\n[^\n]*\n[^\n]*\n[^\n]*\n[ \t]*Properties:  http://lv2plug.in/ns/lv2core#isSideChain"
+       side_chain_ports "${info}")
+list(LENGTH side_chain_ports count)
+if(NOT count EQUAL 2)
+    message(FATAL_ERROR "the instrument's audio inputs are not marked as its side chain:\n${info}")
+endif()
+file(READ "${INSTRUMENT_BUNDLE}/dsp.ttl" ttl)
+string(FIND "${ttl}" "pg:mainInput" main_input)
+string(FIND "${ttl}" "pg:sideChainOf" side_chain_of)
+if(NOT main_input EQUAL -1 OR side_chain_of EQUAL -1)
+    message(FATAL_ERROR "the instrument's \"Sidechain\" group must be a side chain, not the main input")
+endif()
+message(STATUS "presets are named and the instrument's side chain is declared as one")
