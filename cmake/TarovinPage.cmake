@@ -68,3 +68,11 @@ set_target_properties(tarovin_page_data PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # until the next configure.
 add_custom_target(tarovin_page DEPENDS ${TAROVIN_PAGE_FILES})
 add_dependencies(tarovin_page_data tarovin_page)
+
+# JUCE's binary-data step depends only on its list of input names, so a rebuilt page
+# would not be embedded again until the next configure; it is made to depend on the
+# page files too (JUCE names its first output this way).
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_tarovin_page_data/JuceLibraryCode/BinaryData1.cpp
+    APPEND
+    DEPENDS ${TAROVIN_PAGE_FILES})
