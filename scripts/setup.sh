@@ -11,7 +11,7 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool xauth chromium
-    synthv1-lv2 python3-mido unzip
+    synthv1-lv2 qmidiarp python3-mido unzip
     fluidsynth fluid-soundfont-gm
     libcurl4-openssl-dev
     ardour python3-numpy

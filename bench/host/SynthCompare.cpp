@@ -1,10 +1,26 @@
-// Renders the same 24-note chord pattern for 10 s at 48 kHz / 512 through the built
-// Tarovin Instrument and through synthv1, and prints both costs and their ratio.
+// The built Tarovin Instrument against Debian's synthv1 (its default patch), both LV2,
+// loaded through the same JUCE hosting and fed the same MIDI, 10 s at 48 kHz / 512 a run.
+// Each figure is a ratio of busy time, Tarovin / synthv1, as median, minimum and maximum
+// over rounds that alternate which synth renders first, after an untimed warm-up of each.
+// What the rows compare:
+// - "chord pattern": a 24-note chord struck every 0.5 s and let go 0.4 s later, default
+//   sound against default sound. Unequal work: synthv1's default patch plays two layers of
+//   two oscillators with a filter, an LFO and a limiter a voice, and each new chord steals
+//   the voices of the one before in Tarovin's 24 voices while synthv1's release tails
+//   still sound.
+// - "8 / 16 / 24 voices": equal work. That many keys are held the whole run, each struck
+//   again every 0.5 s (staggered, so strikes never bunch up): Tarovin restarts the key's own
+//   voice, so exactly that many voices sound in both synths all the time and neither
+//   steals.
+// Both are given for each of Tarovin's five sounds. Last, Keys on the chord pattern while
+// Tarovin also listens to real instruments on its side chain (the listener corpus).
 //
 //   tarovin_synth_compare --lv2-bundle <Tarovin Instrument.lv2> --lv2-uri <uri>
-//                         [--peer-uri http://synthv1.sourceforge.net/lv2]
+//                         [--peer-uri http://synthv1.sourceforge.net/lv2] [--rounds N]
 
+#include "HostTransport.h"
 #include "HostedPlugin.h"
+#include "SideBySide.h"
 
 #if TAROVIN_CORPUS_AUDIO
 # include "ListenerCorpus.h"
@@ -14,6 +30,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 namespace
@@ -26,8 +43,11 @@ constexpr double seconds = 10.0;
 constexpr int chordNotes[24] = { 36, 40, 43, 47, 48, 50, 52, 55, 57, 59, 60, 62,
                                  64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83 };
 
+/** What the host plays in one block (its index), into midi. */
+using Pattern = std::function<void (int, juce::MidiBuffer&)>;
+
 /** Half a second per chord: all 24 notes start together and end 0.4 s later. */
-void patternForBlock (int block, juce::MidiBuffer& midi)
+void chordPattern (int block, juce::MidiBuffer& midi)
 {
     const auto start = (int64_t) block * blockSize;
     const auto end = start + blockSize;
@@ -43,6 +63,30 @@ void patternForBlock (int block, juce::MidiBuffer& midi)
                                       : juce::MidiMessage::noteOff (1, note),
                                    (int) (at - start));
     }
+}
+
+/** Equal work: `voices` keys spread over the chord's notes, all struck at the start and
+    each struck again every 0.5 s, key i at i / voices of the period, never let go. */
+Pattern heldVoices (int voices)
+{
+    return [voices] (int block, juce::MidiBuffer& midi)
+    {
+        const auto start = (int64_t) block * blockSize;
+        const auto end = start + blockSize;
+        const auto period = (int64_t) (rate * 0.5);
+        for (int i = 0; i < voices; ++i)
+        {
+            const int note = chordNotes[i * 24 / voices];
+            const auto offset = period * i / voices;
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 96), 0);
+            // The first strike again at or after the block's start, never the one at 0.
+            const auto k = std::max<int64_t> (1, start > offset ? (start - offset + period - 1) / period : 0);
+            for (auto at = offset + k * period; at < end; at += period)
+                if (at >= start)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 96), (int) (at - start));
+        }
+    };
 }
 
 struct Cost
@@ -75,8 +119,10 @@ std::vector<float> sideChainAudio (std::string& why)
 #endif
 }
 
-/** sideChain, when given, is fed to every input channel (the instrument's only inputs are its side chain). */
-Cost render (juce::AudioPluginInstance& plugin, const std::vector<float>* sideChain = nullptr)
+/** One timed run from silence; sideChain, when given, is fed to every input channel (the
+    instrument's only inputs are its side chain). Afterwards every key is let go and the
+    tails run out untimed, so the next run starts from silence too. */
+Cost render (juce::AudioPluginInstance& plugin, const Pattern& pattern, const std::vector<float>* sideChain = nullptr)
 {
     plugin.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (
@@ -91,7 +137,7 @@ Cost render (juce::AudioPluginInstance& plugin, const std::vector<float>* sideCh
     {
         buffer.clear();
         midi.clear();
-        patternForBlock (block, midi);
+        pattern (block, midi);
         if (sideChain != nullptr)
             for (int ch = 0; ch < plugin.getTotalNumInputChannels(); ++ch)
                 buffer.copyFrom (ch, 0, sideChain->data() + (size_t) block * blockSize, blockSize);
@@ -99,6 +145,16 @@ Cost render (juce::AudioPluginInstance& plugin, const std::vector<float>* sideCh
         plugin.processBlock (buffer, midi);
         busy += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
         cost.peak = juce::jmax (cost.peak, buffer.getMagnitude (0, blockSize));
+    }
+
+    for (int block = 0; block < (int) (3.0 * rate / blockSize); ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        if (block == 0)
+            for (int note = 0; note < 128; ++note)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        plugin.processBlock (buffer, midi);
     }
     plugin.releaseResources();
     cost.seconds = busy;
@@ -111,29 +167,16 @@ juce::String argValue (const juce::StringArray& args, const char* name, const ch
     return i >= 0 && i + 1 < args.size() ? args[i + 1] : juce::String (fallback);
 }
 
-/** Echo on at full level, so the input pattern itself reaches the built-in synth.
-    An LV2 host keeps the plug-in's state inside a preset document as JUCE's Base64 of
-    our own state bytes; the echo setting is written into that literal and restored. */
-bool playInputThroughSynth (juce::AudioPluginInstance& plugin, int listen)
+/** Echo on at full level, so the input pattern itself reaches the built-in synth, in one
+    of its five sounds, listening to the side chain or not. */
+bool playInputThroughSynth (juce::AudioPluginInstance& plugin, int sound, int listen)
 {
-    const juce::String ours =
-        juce::String (R"({"version":"1.1.2","sync":"{\"thru\":true,\"thruLevel\":1}","sound":0,"volume":0.8,"listen":)")
-        + juce::String (listen) + "}";
-    juce::MemoryBlock ourBytes (ours.toRawUTF8(), ours.getNumBytesAsUTF8() + 1);
-
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    auto document = hostState.toString();
-    const juce::String marker = "StateString> \"";
-    const int from = document.indexOf (marker);
-    const int to = from < 0 ? -1 : document.indexOf (from + marker.length(), "\"");
-    if (to < 0)
-        return false;
-
-    document = document.substring (0, from + marker.length()) + ourBytes.toBase64Encoding() + document.substring (to);
-    plugin.setStateInformation (document.toRawUTF8(), (int) document.getNumBytesAsUTF8() + 1);
-    return true;
+    return setTarovinState (plugin,
+                            juce::String (R"({"version":"1.1.2","sync":"{\"thru\":true,\"thruLevel\":1}","sound":)")
+                                + juce::String (sound) + R"(,"volume":0.8,"listen":)" + juce::String (listen) + "}");
 }
+
+const char* const soundNames[] = { "Keys", "Pluck", "Soft pad", "Piano", "Bell" };
 
 int run (const juce::StringArray& args)
 {
@@ -159,7 +202,7 @@ int run (const juce::StringArray& args)
         return 1;
     }
 
-    if (! playInputThroughSynth (*tarovin, 0))
+    if (! playInputThroughSynth (*tarovin, 0, 0))
     {
         std::cerr << "could not write the echo setting into Tarovin's LV2 state\n";
         return 1;
@@ -170,31 +213,89 @@ int run (const juce::StringArray& args)
         tarovin->getStateInformation (state);
         std::cout << "state: " << state.toString() << "\n";
     }
-    render (*tarovin); // warm-up: first-touch page faults are not the synth's cost
-    render (*peer);
-    const auto ours = render (*tarovin);
-    const auto theirs = render (*peer);
-    std::string noAudio;
-    const auto heard = sideChainAudio (noAudio);
-    playInputThroughSynth (*tarovin, 1);
-    const auto listening = heard.empty() ? Cost() : render (*tarovin, &heard);
-
-    std::cout << "10 s of a 24-note chord pattern at 48 kHz / 512 samples\n"
-              << "  Tarovin Instrument: " << ours.seconds * 1000.0 << " ms (" << 100.0 * ours.seconds / seconds
-              << "% of one core), peak " << ours.peak << "\n"
-              << "  Tarovin Instrument, also listening to real instruments on its side chain: "
-              << (heard.empty() ? "not measured (" + noAudio + ")"
-                                : std::to_string (listening.seconds * 1000.0) + " ms ("
-                                      + std::to_string (100.0 * listening.seconds / seconds) + "% of one core)")
-              << "\n"
-              << "  synthv1:            " << theirs.seconds * 1000.0 << " ms (" << 100.0 * theirs.seconds / seconds
-              << "% of one core), peak " << theirs.peak << "\n"
-              << "  ratio Tarovin / synthv1: " << ours.seconds / theirs.seconds << "\n";
+    const int rounds = juce::jmax (5, argValue (args, "--rounds", "5").getIntValue());
 
     // A silent render measures nothing: say so instead of printing a flattering ratio.
-    if (ours.peak <= 0.0f || theirs.peak <= 0.0f)
+    bool silent = false;
+    const auto compare = [&] (const Pattern& pattern, const std::vector<float>* sideChain)
     {
-        std::cerr << "one of the two rendered silence: the figures above do not compare synths\n";
+        const auto r = sidebyside::interleave (
+            rounds,
+            [&]
+            {
+                const auto c = render (*tarovin, pattern, sideChain);
+                silent = silent || c.peak <= 0.0f;
+                return c.seconds;
+            },
+            [&]
+            {
+                const auto c = render (*peer, pattern);
+                silent = silent || c.peak <= 0.0f;
+                return c.seconds;
+            });
+        return r;
+    };
+    const auto cell = [] (const sidebyside::Rounds& r)
+    {
+        const auto s = sidebyside::spreadOf (r.ratio);
+        char text[64];
+        std::snprintf (text, sizeof text, "%.3f (%.3f-%.3f)", s.median, s.min, s.max);
+        return std::string (text);
+    };
+    const auto load = [] (const std::vector<double>& runs)
+    { return 100.0 * sidebyside::spreadOf (runs).median / seconds; };
+
+    std::cout << "Tarovin Instrument / synthv1 (default patch), busy time of 10 s at 48 kHz / 512, median (min-max)\n"
+              << "over " << rounds
+              << " interleaved rounds; in brackets after each sound, Tarovin's median % of one core\n\n";
+    std::printf ("%-10s %-24s %-24s %-24s %-24s\n", "sound", "chord pattern", "8 voices", "16 voices", "24 voices");
+    std::vector<double> peerLoads (4, 0.0);
+    for (int sound = 0; sound < 5; ++sound)
+    {
+        playInputThroughSynth (*tarovin, sound, 0);
+        std::vector<Pattern> patterns { chordPattern, heldVoices (8), heldVoices (16), heldVoices (24) };
+        std::string cells[4];
+        std::string loads;
+        for (size_t p = 0; p < patterns.size(); ++p)
+        {
+            const auto r = compare (patterns[p], nullptr);
+            cells[p] = cell (r);
+            peerLoads[p] = load (r.b);
+            char text[32];
+            std::snprintf (text, sizeof text, "%s%.2f", p == 0 ? "" : " / ", load (r.a));
+            loads += text;
+        }
+        std::printf ("%-10s %-24s %-24s %-24s %-24s [%s %%]\n",
+                     soundNames[sound],
+                     cells[0].c_str(),
+                     cells[1].c_str(),
+                     cells[2].c_str(),
+                     cells[3].c_str(),
+                     loads.c_str());
+    }
+    std::printf ("synthv1 %% of one core, last sound's rounds: %.2f / %.2f / %.2f / %.2f\n",
+                 peerLoads[0],
+                 peerLoads[1],
+                 peerLoads[2],
+                 peerLoads[3]);
+
+    std::string noAudio;
+    const auto heard = sideChainAudio (noAudio);
+    if (heard.empty())
+        std::cout << "\nKeys, chord pattern, also listening to real instruments: not measured (" << noAudio << ")\n";
+    else
+    {
+        playInputThroughSynth (*tarovin, 0, 1);
+        const auto r = compare (chordPattern, &heard);
+        std::printf (
+            "\nKeys, chord pattern, also listening to real instruments on its side chain: %s [%.2f %% of one core]\n",
+            cell (r).c_str(),
+            load (r.a));
+    }
+
+    if (silent)
+    {
+        std::cerr << "a run rendered silence: the figures above do not compare synths\n";
         return 1;
     }
     return 0;

@@ -1,12 +1,17 @@
 // Figures for the web view, in a private Xvfb server: how long the editor takes from
 // construction to the page's "ready", and the round trip of one event (native -> page
-// -> native) of 1 KB and of 10 MB.
+// -> native) of 1 KB and of 10 MB, twice: on a minimal echo page (the bridge alone), and
+// through the editor's real page, booted and receiving its "tick" messages, where the
+// payload comes in as a "toUi" message and goes back as the page's "sync" into the
+// editor's own handler (which publishes it to the processor, so that is timed too).
 //
 //   bench/webview/tarovin_webview_bench
 //
 // Goals on a development machine: "ready" within 1 s, a 1 KB round trip under 5 ms.
+// Run with: cmake --build build --target run_webview_bench
 
 #include "EditorWindowRig.h"
+#include "ProcessorProbe.h"
 #include "GuiSupport.h"
 #include "XvfbSession.h"
 
@@ -109,11 +114,72 @@ void EventRoundTrip (benchmark::State& state)
     }
     state.SetBytesProcessed ((int64_t) state.iterations() * state.range (0) * 2);
 }
+uint64_t publishedSerial (TarovinProcessor& proc)
+{
+    const auto* snapshot = ProcessorProbe (proc).currentPlayData.load();
+    return snapshot != nullptr ? snapshot->serial : 0;
+}
+
+void EditorPageRoundTrip (benchmark::State& state)
+{
+    EditorWindowRig rig;
+    if (! rig.waitForReady())
+    {
+        state.SkipWithError ("the page never sent \"ready\"");
+        return;
+    }
+    // The page's own first "sync" comes after "init": wait until the processor's snapshot
+    // stays put for a second, so every later one is an answer.
+    auto last = publishedSerial (rig.proc);
+    for (int quiet = 0; quiet < 10;)
+    {
+        guitest::pumpUntil ([] { return false; }, 100);
+        const auto now = publishedSerial (rig.proc);
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+    // The answer: "toUi" of type "benchEcho" goes back as a "sync" carrying the same data.
+    const auto installed = rig.evaluate ("(function(){const b=window.__JUCE__.backend;"
+                                         "b.addEventListener('toUi',m=>{if(m&&m.type==='benchEcho')"
+                                         "b.emitEvent('fromUi',{type:'sync',data:m.data});});return 1;})()");
+    if ((int) installed != 1)
+    {
+        state.SkipWithError ("could not reach the page's bridge");
+        return;
+    }
+
+    auto* data = new juce::DynamicObject();
+    data->setProperty ("b64", juce::String::repeatedString ("A", (int) state.range (0)));
+    auto* message = new juce::DynamicObject();
+    message->setProperty ("type", "benchEcho");
+    message->setProperty ("data", juce::var (data));
+    const juce::var payload (message);
+
+    for (auto _ : state)
+    {
+        const auto before = publishedSerial (rig.proc);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        rig.browser()->emitEventIfBrowserIsVisible ("toUi", payload);
+        if (! guitest::pumpUntil ([&] { return publishedSerial (rig.proc) != before; }, 60000))
+        {
+            state.SkipWithError ("no answer from the page");
+            return;
+        }
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    }
+    state.SetBytesProcessed ((int64_t) state.iterations() * state.range (0) * 2);
+}
 } // namespace
 
 BENCHMARK (EditorToReady)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (EventRoundTrip)->UseManualTime()->Unit (benchmark::kMillisecond)->Arg (1024)->Iterations (200);
 BENCHMARK (EventRoundTrip)->UseManualTime()->Unit (benchmark::kMillisecond)->Arg (10 * 1024 * 1024)->Iterations (5);
+BENCHMARK (EditorPageRoundTrip)->UseManualTime()->Unit (benchmark::kMillisecond)->Arg (1024)->Iterations (200);
+BENCHMARK (EditorPageRoundTrip)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Arg (10 * 1024 * 1024)
+    ->Iterations (5);
 
 int main (int argc, char** argv)
 {
