@@ -27,6 +27,7 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double seconds = 60.0;
+constexpr double stepSeconds = 0.25; // an eighth note at 120 bpm
 constexpr int chord[] = { 60, 64, 67 };
 
 const char* const qmidiarpUri = "https://git.code.sf.net/p/qmidiarp/arp";
@@ -76,7 +77,8 @@ struct Run
 {
     double busy = 0.0; // seconds spent in processBlock
     int noteOns = 0;
-    std::vector<double> blocks; // each block's seconds
+    double first = -1.0, last = -1.0; // seconds of the first and last note-on
+    std::vector<double> blocks;       // each block's seconds
 };
 
 /** 60 s from bar 1: the chord pressed in the first block, released after the last. */
@@ -109,8 +111,18 @@ Run play (juce::AudioPluginInstance& plugin, bool keepBlocks)
         if (keepBlocks)
             run.blocks.push_back (spent);
         for (const auto m : midi)
-            if (m.getMessage().isNoteOn())
+        {
+            // Counted: the notes of the 60 s, not the next bar's first, which may sound a
+            // rounding error early in the last block.
+            const double at = ((double) b * blockSize + m.samplePosition) / rate;
+            if (m.getMessage().isNoteOn() && at < seconds - stepSeconds / 2.0)
+            {
                 ++run.noteOns;
+                run.last = at;
+                if (run.first < 0.0)
+                    run.first = at;
+            }
+        }
         transport.advance (blockSize);
     }
 
@@ -184,7 +196,9 @@ int run (const juce::StringArray& args)
               << "  note-ons: Tarovin " << oursOnce.noteOns << ", qmidiarp " << theirsOnce.noteOns << "\n";
     if (oursOnce.noteOns == 0 || oursOnce.noteOns != theirsOnce.noteOns)
     {
-        std::cerr << "the two sent different numbers of note-ons: no ratio is printed\n";
+        std::cerr << "the two sent different numbers of note-ons: no ratio is printed\n"
+                  << "  first and last note-on (s): Tarovin " << oursOnce.first << ", " << oursOnce.last
+                  << "; qmidiarp " << theirsOnce.first << ", " << theirsOnce.last << "\n";
         return 1;
     }
 

@@ -12,8 +12,10 @@
 //   again every 0.5 s (staggered, so strikes never bunch up): Tarovin restarts the key's own
 //   voice, so exactly that many voices sound in both synths all the time and neither
 //   steals.
-// Both are given for each of Tarovin's five sounds. Last, Keys on the chord pattern while
-// Tarovin also listens to real instruments on its side chain (the listener corpus).
+// Both are given for each of Tarovin's five sounds. Then Keys on the chord pattern while
+// Tarovin also listens to real instruments on its side chain (the listener corpus), and
+// last, not a comparison, the instrument at full load: that, plus eight slots of 2048
+// voice-led events arpeggiated over the held chord.
 //
 //   tarovin_synth_compare --lv2-bundle <Tarovin Instrument.lv2> --lv2-uri <uri>
 //                         [--peer-uri http://synthv1.sourceforge.net/lv2] [--rounds N]
@@ -176,6 +178,28 @@ bool playInputThroughSynth (juce::AudioPluginInstance& plugin, int sound, int li
                                 + juce::String (sound) + R"(,"volume":0.8,"listen":)" + juce::String (listen) + "}");
 }
 
+/** The instrument at full load: eight slots of 2048 voice-led events (long notes, so the
+    arpeggio keeps voices sounding) over the held chord, the chord echoed too, listening. */
+bool fullLoad (juce::AudioPluginInstance& plugin)
+{
+    juce::String slots;
+    for (int s = 0; s < 8; ++s)
+    {
+        juce::String rows;
+        for (int i = 0; i < 2048; ++i)
+        {
+            const int t = (int) (i * 7.5);
+            rows << (i == 0 ? "" : ",") << "[" << t << ",0," << 3000 + (i % 5) * 100 << "," << (i + s) % 7 << ","
+                 << (i / 7) % 3 - 1 << "," << 60 + i % 60 << ",0,0,0,0," << t / 1920 << ",0,0]";
+        }
+        slots << (s == 0 ? "" : ",") << R"({"range":3,"vl":1,"ev":[)" << rows << "]}";
+    }
+    const juce::String sync = R"({"mode":"follow","playing":0,"thru":true,"thruLevel":1,"slots":[)" + slots + "]}";
+    return setTarovinState (plugin,
+                            R"({"version":"1.1.2","sync":)" + juce::JSON::toString (sync)
+                                + R"(,"sound":0,"volume":0.8,"listen":1})");
+}
+
 const char* const soundNames[] = { "Keys", "Pluck", "Soft pad", "Piano", "Bell" };
 
 int run (const juce::StringArray& args)
@@ -291,6 +315,16 @@ int run (const juce::StringArray& args)
             "\nKeys, chord pattern, also listening to real instruments on its side chain: %s [%.2f %% of one core]\n",
             cell (r).c_str(),
             load (r.a));
+
+        // Not a comparison: the instrument's own load with everything on at once.
+        fullLoad (*tarovin);
+        render (*tarovin, chordPattern, &heard); // warm-up
+        std::vector<double> runs;
+        for (int i = 0; i < rounds; ++i)
+            runs.push_back (100.0 * render (*tarovin, chordPattern, &heard).seconds / seconds);
+        std::printf ("Full load (8 slots x 2048 voice-led events, chord pattern echoed, 24 voices, listening to real "
+                     "instruments): %s %% of one core\n",
+                     sidebyside::spreadText (sidebyside::spreadOf (runs), 2).c_str());
     }
 
     if (silent)
