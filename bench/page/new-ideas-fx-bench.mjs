@@ -1,7 +1,7 @@
 // "New ideas" with FX and on the Chord rhythm tab: wall time of one fill of 8
 // open cards over a fixed table of seeds and settings, for the Arp tab with
-// FX "auto" and "heavy" and the Chord rhythm tab with FX "auto" (each at
-// Calm-Busy 0 and +1). With --busy every other core spins while it runs
+// FX "auto" and "heavy", the Chord rhythm tab with FX "auto" and the Arp +
+// Chords tab on a 24-step grid (each at Calm-Busy 0 and +1). With --busy every other core spins while it runs
 // (--busy=N: N spinning threads, for a machine shared with others).
 // Prints median, p95 and max, the candidates made and passed, and a hash of
 // the chosen genomes, so a faster but different generator shows.
@@ -11,7 +11,7 @@ import { performance } from 'node:perf_hooks';
 import { createHash } from 'node:crypto';
 import { availableParallelism } from 'node:os';
 import { Worker } from 'node:worker_threads';
-import { resetSeedCounter, CHAR_NAMES, RSTYLE_NAMES, makeRhythm, withFx } from '../../ui/src/gen/index.js';
+import { resetSeedCounter, CHAR_NAMES, RSTYLE_NAMES, makeRhythm, makeMix, withFx } from '../../ui/src/gen/index.js';
 import { genAll } from '../../ui/src/gen/genAll.js';
 
 const args = process.argv.slice(2);
@@ -25,7 +25,7 @@ const GENRES = ['', 'Pop', '', 'House', 'Neo-soul', '', 'Rock'];
 function pageFor(i, kind, mode, level) {
   const settings = {
     char: CHAR_NAMES[i % CHAR_NAMES.length], energy: 0.2 + ((i * 3) % 7) / 10, human: 0.66,
-    surprise: ((i * 5) % 9) / 8, colour: (i % 3) * 0.25, range: 1 + (i % 4), rate: RATES[i % RATES.length],
+    surprise: ((i * 5) % 9) / 8, colour: (i % 3) * 0.25, range: 1 + (i % 4), rate: kind === 'mix' ? '80' : RATES[i % RATES.length],
   };
   const rs = {
     style: RSTYLE_NAMES[i % RSTYLE_NAMES.length], density: 0.3 + ((i * 3) % 6) / 10, human: 0.6,
@@ -33,7 +33,7 @@ function pageFor(i, kind, mode, level) {
   };
   if (GENRES[i % GENRES.length]) rs.genre = GENRES[i % GENRES.length];
   const S = { busyLvl: level, page: kind, fx: mode, rFx: mode };
-  return { S, settings, rSettings: rs, makeRhythm, addFx: withFx };
+  return { S, settings, rSettings: rs, makeRhythm, makeMix, addFx: withFx };
 }
 
 const seedOf = (i) => (20261022 + i * 2654435761) >>> 0;
@@ -58,7 +58,8 @@ function runCase(kind, mode, level) {
   return { times, tries: tries / FILLS, pool: pool / FILLS, hash: hash.digest('hex').slice(0, 16) };
 }
 
-const CASES = [['arp', 'auto'], ['arp', 'heavy'], ['rhythm', 'auto']];
+const CASES = [['arp', 'auto'], ['arp', 'heavy'], ['rhythm', 'auto'], ['mix', 'off']];
+const LABELS = { arp: 'Arp', rhythm: 'Chord rhythm', mix: 'Arp + Chords, 24 steps,' };
 
 const spinners = [];
 if (BUSY) {
@@ -73,7 +74,7 @@ console.log(`New ideas with FX, 8 open cards, ${FILLS} fills per case (ms)${BUSY
 for (const [kind, mode] of CASES) {
   for (const level of [0, 1]) {
     const { times, tries, pool, hash } = runCase(kind, mode, level);
-    const label = `${kind === 'arp' ? 'Arp' : 'Chord rhythm'} FX ${mode}${level ? ', Busy +1' : ''}`.padEnd(30);
+    const label = `${LABELS[kind]} FX ${mode}${level ? ', Busy +1' : ''}`.padEnd(38);
     console.log(
       `${label} median ${quantile(times, 0.5).toFixed(1)}  p95 ${quantile(times, 0.95).toFixed(1)}  max ${times[times.length - 1].toFixed(1)}` +
         `  candidates ${tries.toFixed(1)} (passed ${pool.toFixed(1)})  genomes ${hash}`,

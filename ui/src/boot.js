@@ -8,6 +8,8 @@
 import { newSeed } from './gen/rng.js';
 import { genAll } from './gen/genAll.js';
 import { makeRhythm } from './gen/rhythm.js';
+import { makeMix } from './gen/mix.js';
+import { songFit } from './gen/newIdea.js';
 import { withFx } from './gen/fx.js';
 import { judgeChordFor } from './gen/chordSources.js';
 import { takeToCap } from './gen/capture.js';
@@ -96,10 +98,12 @@ export function boot(win = window) {
     try {
       return genAll(seed, {
         S,
-        settings: () => settings(S),
+        // New arp ideas fit the density of the song heard on the side chain.
+        settings: () => settings(S, { fit: () => songFit({ inst: INST, sc: NB.sc }) }),
         rSettings: () => rSettings(S, { inst: INST, sc: NB.sc }),
         judgeChordFor: () => judgeChordFor(chordCtx(S)),
         makeRhythm,
+        makeMix,
         addFx: withFx,
       });
     } catch (e) {

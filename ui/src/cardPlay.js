@@ -3,11 +3,10 @@
 // come from the card cache; the chords come from the page's chord source.
 
 import { slotNotes } from './gen/cardNotes.js';
-import { realize, clampRange } from './gen/realize.js';
+import { clampRange } from './gen/realize.js';
 import { realizeIdea } from './gen/realizeLayer.js';
 import { vlWord } from './gen/voiceLeading.js';
 import { chordSource, progChordFor } from './gen/chordSources.js';
-import { stableSort } from './gen/helpers.js';
 
 /** The chord context of the chord-source functions, from the page state. */
 export function chordCtx(S, liveChord = null) {
@@ -21,33 +20,15 @@ export function chordKey(ctx) {
   return `${ctx.src}|${(ctx.prog || []).join(',')}|${ctx.keyOv}|${cap}|${live}`;
 }
 
-export const hasPartMarks = (ev) => ev.some((e) => e.mx === 0 || e.mx === 1);
-
-/** Arp and chord events of an Arp + Chords card, with each part's range and the arp's shift. */
-export function mixParts(ev) {
-  const arp = ev.filter((e) => e.mx === 0);
-  const chords = ev.filter((e) => e.mx === 1);
-  return {
-    arp,
-    chords,
-    range: arp.length ? clampRange(arp[0].mrg) : 2,
-    range2: chords.length ? clampRange(chords[0].mrg) : 2,
-    shift: arp.length && Number(arp[0].msh) === 12 ? 12 : 0,
-  };
-}
+export { hasPartMarks, mixSplit as mixParts } from './gen/mixLayer.js';
 
 /**
- * A card's notes: its idea's realisation (voice-led when the idea leads its
- * voices, from `liveState` over the live chord), or for an Arp + Chords card
- * each part with its own range, only the arp voice-led, the arp raised by its
- * shift (at most 127), joined and ordered by tick, then pitch.
+ * A card's notes: its idea's realisation through the generator's layers
+ * (Arp + Chords part by part; voice-led when the idea leads its voices, from
+ * `liveState` over the live chord).
  */
 export function realizeCard(ev, chordFor, range, liveState = null) {
-  if (!hasPartMarks(ev)) return realizeIdea(ev, chordFor, range, liveState);
-  const p = mixParts(ev);
-  const arp = realizeIdea(p.arp, chordFor, p.range, liveState).map((n) => ({ ...n, pitch: Math.min(127, n.pitch + p.shift) }));
-  const chords = realize(p.chords, chordFor, p.range2);
-  return stableSort([...arp, ...chords], (a, b) => a.tick - b.tick || a.pitch - b.pitch);
+  return realizeIdea(ev, chordFor, range, liveState);
 }
 
 const progCache = new Map();

@@ -15,7 +15,7 @@ const hashOf = (slots) => createHash('sha256').update(JSON.stringify(slots.map((
 
 // Changes when anything that makes, renders, realises, checks, scores or
 // selects new ideas changes: a new layer of new ideas must update it knowingly.
-const GOLDEN_20261022 = '7da7d636ffb27db838f244ccd94661d7abe0f941bf8b597a7fa93ca62f08f5e8';
+const GOLDEN_20261022 = '2030df1e66dcf577f2a543ab75da8ee4219a2a2fcaa7ae96b555f77d58a81433';
 
 test('a fresh page gets eight ideas from seed 20261022, the same every time', () => {
   resetSeedCounter();

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { TRI_REF, triPitch, pitchFor, scaleStep, realize, finishNotes } from '../src/gen/realize.js';
 import { parseChord, mkChord } from '../src/gen/chords.js';
 import { slotNotes, cardEv, invalidateNotes, invalidateCard } from '../src/gen/cardNotes.js';
-import { makeGenome } from '../src/gen/makeSeq.js';
+import { makeGenome } from '../src/gen/newIdea.js';
 import { render } from '../src/gen/render.js';
 
 const C = parseChord('C');

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { defaultState } from '../src/state.js';
 import { syncData, slotData } from '../src/syncData.js';
 import { cardPlay, realizeCard } from '../src/cardPlay.js';
-import { makeGenome } from '../src/gen/makeSeq.js';
+import { makeGenome } from '../src/gen/newIdea.js';
 import { render } from '../src/gen/render.js';
 import { realize } from '../src/gen/realize.js';
 import { parseChord } from '../src/gen/chords.js';

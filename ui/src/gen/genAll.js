@@ -9,6 +9,7 @@
 //       page,                     "arp", "rhythm" or "mix"
 //       mixBal,                   Arp + Chords balance (0.5 when unset)
 //       fx, rFx,                  FX modes of new arp ideas and chord rhythms
+//       pf,                       the player feel new ideas take ("off": none)
 //       busyLvl, calm,            Calm-Busy level (-1..1) and the older Calm flag
 //     },
 //     settings,                   the generator's settings record (or a function giving it)
@@ -25,7 +26,7 @@
 // A maker must be deterministic: the same arguments give the same genome.
 
 import { candidateSeed } from './rng.js';
-import { makeGenome } from './makeSeq.js';
+import { makeGenome } from './newIdea.js';
 import { selectIdeas, SIM_MAX } from './select.js';
 import { calmMake, busyLvl } from './calmBusy.js';
 import { balancedPick } from './balancedPick.js';
@@ -45,12 +46,20 @@ function cardsOf(S) {
 /** make(k) of the page shown: candidate k is made from (seed + 7919 k) mod 2^32. */
 export function candidateMaker(seed, page) {
   const S = page.S;
-  const st = valueOf(page.settings) || {};
+  const st = { ...(valueOf(page.settings) || {}) };
+  // The page's player feel goes with the settings to every maker of new ideas.
+  const pf = S.pf !== undefined && S.pf !== 'off' ? S.pf : undefined;
+  if (pf !== undefined) st.pf = pf;
+  const chordSettings = () => {
+    const rs = { ...(valueOf(page.rSettings) || {}) };
+    if (pf !== undefined) rs.pf = pf;
+    return rs;
+  };
   const kind = S.page === 'rhythm' || S.page === 'mix' ? S.page : 'arp';
   const withFx = (g, mode, s) => (typeof page.addFx === 'function' && isObj(g) ? page.addFx(g, mode, s) : g);
   if (kind === 'rhythm') {
     if (typeof page.makeRhythm !== 'function') throw new Error('New ideas: no chord-rhythm maker');
-    const rs = valueOf(page.rSettings) || {};
+    const rs = chordSettings();
     return (k) => {
       const s = candidateSeed(seed, k);
       return withFx(page.makeRhythm(rs, s), S.rFx, s);
@@ -58,7 +67,7 @@ export function candidateMaker(seed, page) {
   }
   if (kind === 'mix') {
     if (typeof page.makeMix !== 'function') throw new Error('New ideas: no Arp + Chords maker');
-    const rs = valueOf(page.rSettings) || {};
+    const rs = chordSettings();
     const bal = Number.isFinite(Number(S.mixBal)) ? Number(S.mixBal) : 0.5;
     return (k) => page.makeMix(st, rs, candidateSeed(seed, k), bal);
   }

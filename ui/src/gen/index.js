@@ -21,7 +21,13 @@ export {
 export { ARP_GENRE, ARP_GENRE_NAMES, genreOf, genreText } from './styles.js';
 export { normTone, seqNotes, seqMask, maskText, seqVel } from './seqCell.js';
 export { seqRaw } from './seqRaw.js';
-export { makeSeq, makeGenome, seqSettings } from './makeSeq.js';
+export { buildSeq, seqSettings } from './makeSeq.js';
+export {
+  makeSeq, makeGenome, rsRemake, rsThin, songFit, notesPerBar, pfOf, withPf,
+  RS_TWO, RS_COMPACT, RS_P8, RS_P2, RS_M8, RS_MAX, RS_FIT,
+} from './newIdea.js';
+export { PF_N, PF_IDS, GRAV_MAX, pfOn, pfApply, pfShape, gravityChanges, onsetKeys } from './playerFeel.js';
+export { gravMapOf } from './gravMap.js';
 export { normaliseGenome, MAX_L, MAX_MUT, RHYTHM_LETTERS } from './mend.js';
 export { render, atSpeed, makeRender, STANDARD_LAYERS } from './render.js';
 export { jac, band, chordHolds, onBeat } from './ideaMeasures.js';
@@ -43,5 +49,9 @@ export {
   rhythmSettings, rhythmGenreOf, rShape, rMutate, rFill, grooveBars, makeRhythm,
   rLike, rSimplify, rNewVoicing, rNewGroove, rSurprise,
 } from './rhythm.js';
-export { rVoices, rhythmRender } from './rhythmPlay.js';
+export { rVoices, rhythmRender, rhythmHitTicks } from './rhythmPlay.js';
+export {
+  isMix, mixBal, mixGains, mixShift, mixPart, mixRender, hasPartMarks, mixSplit, mixJoin, mixRealize,
+} from './mixLayer.js';
+export { mkMix, fitChords, makeMix, mixApply, mixSurprise } from './mix.js';
 export { fromHook, vLike, vSimplify, vKeepRhythm, vKeepNotes, vSurprise, vFx } from './variations.js';

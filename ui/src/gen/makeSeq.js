@@ -1,4 +1,5 @@
-// Builds a new arp-pattern genome from the page's settings and a seed.
+// Builds a new arp-pattern genome from the page's settings and a seed (the
+// builder under the new-idea layers of newIdea.js).
 //
 // Developer notes on draw order (fixed: new ideas of a seed depend on it):
 // - A condition written before a draw is tested first; the draw is made only
@@ -72,8 +73,11 @@ function withRiff(g, alt) {
   return { ...g, sq };
 }
 
-/** A new arp-pattern genome; every draw comes from rng(seed) in a fixed order. */
-export function makeSeq(settings, seed) {
+/**
+ * The arp-pattern builder: a new genome, every draw from rng(seed) in a fixed
+ * order. New ideas come through its layers (newIdea.js), which wrap it.
+ */
+export function buildSeq(settings, seed) {
   const st = seqSettings(settings);
   const r = rng(seed);
   const char = st.char;
@@ -203,9 +207,4 @@ export function makeSeq(settings, seed) {
     g = withRiff(g, keep);
   }
   return g;
-}
-
-/** A new idea's genome. New ideas are always arp patterns. */
-export function makeGenome(settings, seed) {
-  return makeSeq(settings, seed);
 }

@@ -27,11 +27,13 @@ import { arpRaw } from './classic.js';
 import { seqRaw } from './seqRaw.js';
 import { applyFx } from './fxLayer.js';
 import { rhythmRender } from './rhythmPlay.js';
+import { mixRender } from './mixLayer.js';
+import { pfApply } from './playerFeel.js';
 
 const LAYER_NAMES = Object.freeze(['mix', 'playerFeel', 'chordRhythm', 'hook', 'fx']);
 
 /** The layers every page renders with. */
-export const STANDARD_LAYERS = Object.freeze({ chordRhythm: rhythmRender, fx: applyFx });
+export const STANDARD_LAYERS = Object.freeze({ mix: mixRender, playerFeel: pfApply, chordRhythm: rhythmRender, fx: applyFx });
 
 /**
  * The genome at its speed: a copy whose step is stepT / speed, remembering

@@ -22,6 +22,7 @@ import { rng, pick, wpick, newSeed } from './rng.js';
 import { clamp, round, clone } from './math.js';
 import { NAME_A, nameWord } from './names.js';
 import { RSTYLE, RSTYLE_NAMES, GENRE, VOICE_N, POCKET, RNAME_B, RFEELS } from './rhythmTables.js';
+import { withPf } from './newIdea.js';
 
 const own = (obj, key) => typeof key === 'string' && Object.prototype.hasOwnProperty.call(obj, key);
 const isHit = (c) => c !== '.' && c !== '-';
@@ -228,7 +229,8 @@ export function makeRhythm(settings, seed) {
     const d = 0.35 + r() * 0.4;
     g.vpat = tmap.map(() => (r() < d ? wpick([1, 2, 3], [0.42, 0.42, 0.16], r) : 0));
   }
-  return g;
+  // The player-feel layer: the page's feel, when the settings carry one.
+  return withPf(g, settings);
 }
 
 // ---- Variations ------------------------------------------------------------------

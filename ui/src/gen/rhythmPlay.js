@@ -75,6 +75,21 @@ function pushed(seq, spb, letterBar, l) {
   return true;
 }
 
+/**
+ * The ticks at which a chord rhythm's hits start, as rhythmRender plays them
+ * (every hit sounds at least one voice), without playing them: what fitting
+ * chords to an arp counts.
+ */
+export function rhythmHitTicks(g) {
+  const step = g.stepT;
+  const seq = Array.isArray(g.bars) ? g.bars.join('') : '';
+  if (!seq.length) return [];
+  const total = Math.floor(LOOP / step);
+  const ticks = [];
+  for (let i = 0; i < total; i++) if (isHit(seq[i % seq.length])) ticks.push(i * step);
+  return ticks;
+}
+
 /** The events of a chord rhythm (no finishing laws: the letters are the performance). */
 export function rhythmRender(g) {
   const spb = BAR / (g.baseStepT || g.stepT);

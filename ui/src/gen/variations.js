@@ -1,8 +1,9 @@
 // The shaping variations: More like this, Simplify, keep the rhythm, keep the
 // notes, a radical departure, and the FX actions. Each builds a new genome
 // from the selected one (a copy: the card's idea is never changed in place).
-// Chord rhythms have their own versions (rhythm.js); a stored hook becomes an
-// arp pattern first.
+// Chord rhythms have their own versions (rhythm.js); an Arp + Chords card
+// shapes both its parts with the same arguments (mix.js); a stored hook
+// becomes an arp pattern first.
 //
 // Developer notes on draw order (fixed: a variation of a seed depends on it):
 // - vLike, per cell position: the index move (hits only, then its size), the
@@ -26,11 +27,13 @@ import { NAME_A, NAME_B, nameWord } from './names.js';
 import { SEQ_PATS, patOf, patFits, maskTableFor } from './patterns.js';
 import { seqMask, seqNotes, seqVel } from './seqCell.js';
 import { cellOptions, genContour, genHits, genVel } from './classic.js';
-import { makeGenome } from './makeSeq.js';
+import { makeGenome } from './newIdea.js';
 import { render } from './render.js';
 import { normaliseGenome } from './mend.js';
 import { fxAction, fxCalm } from './fx.js';
 import { rLike, rSimplify, rNewVoicing, rNewGroove, rSurprise } from './rhythm.js';
+import { isMix } from './mixLayer.js';
+import { mixApply, mixSurprise } from './mix.js';
 
 const isRhythm = (g) => g.kind === 'rhythm';
 const ACCENTS = ['beat', 'off', '332', 'soft'];
@@ -60,6 +63,7 @@ const hitCount = (g) => g.hits.reduce((n, h) => n + (h ? 1 : 0), 0);
 /** More like this: a few indices moved, a few hits toggled, a few octaves reset. */
 export function vLike(g0, seed) {
   const src = sound(g0);
+  if (isMix(src)) return mixApply(src, (p) => vLike(p, seed), (p) => vLike(p, seed));
   if (isRhythm(src)) return rLike(src, seed);
   const g = unhooked(src, seed, 'like');
   const r = rng(seed);
@@ -91,6 +95,7 @@ export function vLike(g0, seed) {
  */
 export function vSimplify(g0) {
   const src = sound(g0);
+  if (isMix(src)) return mixApply(src, vSimplify, vSimplify);
   if (isRhythm(src)) return fxCalm(rSimplify(src));
   const g = src.hook ? fromHook({ ...src, energy: 0.6 * src.energy }, src.evoSeed, 'simplify') : clone(src);
   const n = hitCount(g);
@@ -120,6 +125,7 @@ const samePitches = (a, b, hits) => hits.every((h, i) => !h || (a.ks[i] === b.ks
 /** A new note order over the same rhythm; fills, gaps and timing replay exactly. */
 export function vKeepRhythm(g0, seed) {
   const src = sound(g0);
+  if (isMix(src)) return mixApply(src, (p) => vKeepRhythm(p, seed), (p) => vKeepRhythm(p, seed));
   if (isRhythm(src)) return rNewVoicing(src, seed);
   const g = unhooked(src, seed, 'rhythm');
   const r = rng(seed);
@@ -157,6 +163,7 @@ export function vKeepRhythm(g0, seed) {
 /** A new rhythm under the same notes. */
 export function vKeepNotes(g0, seed) {
   const src = sound(g0);
+  if (isMix(src)) return mixApply(src, (p) => vKeepNotes(p, seed), (p) => vKeepNotes(p, seed));
   if (isRhythm(src)) return rNewGroove(src, seed);
   const g = unhooked(src, seed, 'notes');
   const r = rng(seed);
@@ -214,10 +221,13 @@ export function vKeepNotes(g0, seed) {
 
 /**
  * A radical departure: a new arp pattern in another Character, Surprise at
- * least 0.65, Feel Auto. The caller adds FX by the page's FX mode.
+ * least 0.65, Feel Auto. The caller adds FX by the page's FX mode. An Arp +
+ * Chords card gets a new arp and chords fitted to it from `chordSettings`
+ * (the page's chord-rhythm settings).
  */
-export function vSurprise(g0, settings, seed) {
+export function vSurprise(g0, settings, seed, chordSettings = {}) {
   const src = sound(g0);
+  if (isMix(src)) return mixSurprise(src, (p) => vSurprise(p, settings, seed), chordSettings, seed);
   if (isRhythm(src)) return rSurprise(src, settings, seed);
   const r = rng(seed);
   const st = settings && typeof settings === 'object' ? settings : {};
@@ -235,6 +245,8 @@ export function vSurprise(g0, settings, seed) {
 
 /** The FX actions: "mutate", "lift", "fill", "breakdown", "stutter", "echo", "ghost", "clean". */
 export function vFx(g0, what, seed) {
-  return fxAction(sound(g0), what, seed, fromHook);
+  const src = sound(g0);
+  if (isMix(src)) return mixApply(src, (p) => vFx(p, what, seed), (p) => vFx(p, what, seed));
+  return fxAction(src, what, seed, fromHook);
 }
 

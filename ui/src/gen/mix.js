@@ -1,0 +1,108 @@
+// Arp + Chords ideas: an arp and a chord rhythm made to fit each other, the
+// arp first, then the chords that leave it room (a busy arp gets long, sparse
+// chords; a sparse arp a fuller comp) and share the fewest of its accents.
+//
+// Developer notes (fixed: new ideas of a seed depend on them):
+// - fitChords draws, per try, the Density offset and then the try's seed.
+// - Chord "events" in the fit are the chord rhythm's hits (its distinct
+//   ticks), so the aims read as hits a bar, whatever the voicing's size.
+// - Accents are the arp events of velocity 86 or more, by the sixteenth of
+//   their step tick; a chord hit counts against the fit when its sixteenth is one.
+
+import { rng, newSeed, xorSeed, SEED_XOR } from './rng.js';
+import { clamp } from './math.js';
+import { isObj } from './helpers.js';
+import { makeGenome } from './newIdea.js';
+import { makeRhythm } from './rhythm.js';
+import { render } from './render.js';
+import { rhythmHitTicks } from './rhythmPlay.js';
+import { isMix, mixPart, mixBal } from './mixLayer.js';
+
+/** A part as a Mix genome keeps it: without its speed (and the arp without note edits). */
+function bare(part, arp) {
+  const out = { ...part };
+  delete out.speed;
+  if (arp) delete out.ed;
+  return out;
+}
+
+/**
+ * A Mix genome: the arp's own fields on top (without note edits, speed and
+ * its own voice-leading flag), its two parts, the balance, the arp's name and
+ * origin, `vl` 1 when the arp leads its voices, and `extra` (sec, take).
+ */
+export function mkMix(arp0, chords0, bal, extra = {}) {
+  const arp = bare(arp0, true);
+  const chords = bare(chords0, false);
+  const top = { ...arp };
+  delete top.vl;
+  delete top.kind;
+  const g = { ...top, kind: 'mix', a: arp, c: chords, bal: Number.isFinite(Number(bal)) ? clamp(Number(bal), 0, 1) : 0.5 };
+  g.name = arp.name;
+  g.origin = arp.origin;
+  if (arp.vl) g.vl = 1;
+  for (const [key, value] of Object.entries(extra || {})) if (value !== undefined) g[key] = value;
+  return g;
+}
+
+/**
+ * The hit ticks of a new chord rhythm as it renders, counted from its letters:
+ * rendering it costs far more. makeRhythm's genomes are sound and at speed 1,
+ * so they need no mending first.
+ */
+const hitTicks = (chords) => rhythmHitTicks(chords);
+
+/** The chord rhythm for an arp: three tries, the best fit (the first on ties). */
+export function fitChords(arp, rs0, r) {
+  const rs = isObj(rs0) ? rs0 : {};
+  const events = render(arp);
+  const busy = events.length / 8;
+  const accents = new Set(events.filter((e) => e.vel >= 86).map((e) => Math.floor(e.t / 120 + 0.5) % 16));
+  const want = busy > 9 ? 2.5 : busy > 6 ? 4 : 6;
+  const length0 = Number.isFinite(Number(rs.length)) && rs.length !== null ? Number(rs.length) : 0.5;
+  let best = null;
+  let bestFit = -Infinity;
+  for (let i = 0; i < 3; i++) {
+    const density = clamp(1.05 - busy / 13 + (r() - 0.5) * 0.2, 0.15, 0.85);
+    const length = clamp(length0 + (busy > 8 ? 0.2 : -0.05), 0.1, 0.95);
+    const chords = makeRhythm({ ...rs, density, length }, newSeed(r));
+    const hits = hitTicks(chords);
+    const onAccent = hits.filter((t) => accents.has(Math.floor(t / 120 + 0.5) % 16)).length;
+    const fit = -Math.abs(hits.length / 8 - want) - (2 * onAccent) / Math.max(1, hits.length);
+    if (fit > bestFit) {
+      best = chords;
+      bestFit = fit;
+    }
+  }
+  return best;
+}
+
+/** A new Arp + Chords idea: a voice-led arp pattern, the chords fitted to it, no FX. */
+export function makeMix(st, rs, seed, bal) {
+  const arp = { ...makeGenome({ ...(isObj(st) ? st : {}), seq: true }, seed), vl: 1 };
+  const chords = fitChords(arp, rs, rng(seed));
+  return mkMix(arp, chords, bal);
+}
+
+/**
+ * A shaping action on both parts: fArp on the arp part, fChords on the chord
+ * part; the results lose their speed and are joined with the card's balance,
+ * the new arp's name and origin.
+ */
+export function mixApply(g, fArp, fChords) {
+  const a = fArp(mixPart(g, 'a'));
+  const c = fChords(mixPart(g, 'c'));
+  return mkMix(a, c, mixBal(g));
+}
+
+/**
+ * A radical departure of a Mix card: a new arp by `surpriseArp(arpPart)` and
+ * new chords fitted to it from the page's chord settings.
+ */
+export function mixSurprise(g, surpriseArp, rs, seed) {
+  const a = surpriseArp(mixPart(g, 'a'));
+  const c = fitChords(a, rs, rng(xorSeed(seed, SEED_XOR.radical)));
+  return mkMix(a, c, mixBal(g));
+}
+
+export { isMix };

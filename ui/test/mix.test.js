@@ -1,0 +1,141 @@
+// Arp + Chords ideas: the two parts, their gains and shift, the chords fitted
+// to the arp, shaping both parts, realisation part by part, and the tab's new ideas.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  makeSeq, makeRhythm, render, resetSeedCounter, newSeed, mkMix, makeMix, fitChords, mixSplit, rng, toRows,
+  vLike, vSimplify, vKeepRhythm, vKeepNotes, vSurprise, vFx, isMix,
+} from '../src/gen/index.js';
+import { realizeIdea } from '../src/gen/realizeLayer.js';
+import { realize } from '../src/gen/realize.js';
+import { judgeChordFor } from '../src/gen/chordSources.js';
+import { genAll } from '../src/gen/genAll.js';
+import { slotData } from '../src/syncData.js';
+
+const RS = { style: 'Comp', density: 0.5, human: 0.6, sync: 0.4, length: 0.5, voicing: 'auto', feel: 'straight' };
+const arpOf = (st, seed) => {
+  resetSeedCounter();
+  return { ...makeSeq({ char: 'Pulse', rate: '120', ...st }, seed), vl: 1 };
+};
+const chordsOf = (seed) => {
+  resetSeedCounter();
+  return makeRhythm(RS, seed);
+};
+
+test('balance: the louder part stays as made, the other comes down to 45 %', () => {
+  const a = arpOf({ range: 3 }, 11);
+  const c = chordsOf(12);
+  const alone = { a: render(a), c: render(c) };
+  const scaled = (list, f) => list.map((e) => Math.min(127, Math.max(1, Math.floor(e.vel * f + 0.5))));
+  const cases = [[0.5, 1, 1], [0, 0.45, 1], [0.25, 0.725, 1], [1, 1, 0.45]];
+  for (const [bal, fa, fc] of cases) {
+    const p = mixSplit(render(mkMix(a, c, bal)));
+    assert.deepEqual(p.arp.map((e) => e.vel), scaled(alone.a, fa), `arp at ${bal}`);
+    assert.deepEqual(p.chords.map((e) => e.vel), scaled(alone.c, fc), `chords at ${bal}`);
+    assert.ok(p.chords.every((e) => Number.isInteger(e.vel) && e.vel >= 1 && e.vel <= 127));
+  }
+  // Apart from velocity and the marks, each part plays as it does alone.
+  const p = mixSplit(render(mkMix(a, c, 0.5)));
+  assert.deepEqual(toRows(p.arp), toRows(alone.a));
+  assert.deepEqual(toRows(p.chords), toRows(alone.c));
+});
+
+test('an arp of range 1 or 2 sounds an octave above itself alone; range 3 stays', () => {
+  const chordFor = judgeChordFor(undefined);
+  for (const [range, shift] of [[2, 12], [3, 0]]) {
+    const a = arpOf({ range }, 21);
+    const g = mkMix(a, chordsOf(22), 0.5);
+    const ev = render(g);
+    const p = mixSplit(ev);
+    assert.equal(p.shift, shift);
+    assert.equal(p.range, range);
+    const notes = realizeIdea(ev, chordFor, g.range);
+    const arpAlone = realizeIdea(render(a), chordFor, range).map((n) => Math.min(127, n.pitch + shift));
+    const chordsAlone = realize(render(g.c), chordFor, 2).map((n) => n.pitch);
+    assert.deepEqual(notes.map((n) => n.pitch).sort((x, y) => x - y), [...arpAlone, ...chordsAlone].sort((x, y) => x - y));
+    assert.ok(notes.every((n, i) => i === 0 || n.tick > notes[i - 1].tick || (n.tick === notes[i - 1].tick && n.pitch >= notes[i - 1].pitch)));
+    // The processor gets the two parts apart, the arp with its shift and voice leading.
+    const slot = slotData(g, ev, notes);
+    assert.equal(slot.shift, shift);
+    assert.equal(slot.ev.length + slot.ev2.length, ev.length);
+    assert.equal(slot.vl, 1);
+  }
+});
+
+test('a very busy arp gets the try nearest 2.5 chord hits a bar, with longer chords; a sparse arp a fuller comp', () => {
+  // Soft enough that no arp note counts as an accent: only the hits a bar decide.
+  const busy0 = arpOf({ char: 'Wild', energy: 1, rate: '80' }, 5);
+  const busy = { ...busy0, vel: busy0.vel.map(() => 50) };
+  const sparse = arpOf({ char: 'Pulse', energy: 0, rate: '240' }, 6);
+  assert.ok(render(busy).length / 8 > 9 && render(busy).every((e) => e.vel < 86));
+  assert.ok(render(sparse).length / 8 <= 6);
+  const hitsABar = (g) => new Set(render(g).map((e) => e.t)).size / 8;
+  const busyHits = [];
+  const sparseHits = [];
+  for (let seed = 1; seed <= 12; seed++) {
+    resetSeedCounter(1000);
+    const chosen = fitChords(busy, RS, rng(seed));
+    assert.equal(chosen.length, 0.7, 'a busy arp gets longer chords');
+    // The three tries: a Density draw, then the try's seed.
+    resetSeedCounter(1000);
+    const r = rng(seed);
+    const tries = [0, 1, 2].map(() => {
+      const density = Math.min(0.85, Math.max(0.15, 1.05 - render(busy).length / 8 / 13 + (r() - 0.5) * 0.2));
+      return makeRhythm({ ...RS, density, length: 0.7 }, newSeed(r));
+    });
+    const nearest = Math.min(...tries.map((t) => Math.abs(hitsABar(t) - 2.5)));
+    assert.equal(Math.abs(hitsABar(chosen) - 2.5), nearest, `seed ${seed}`);
+    busyHits.push(hitsABar(chosen));
+    sparseHits.push(hitsABar(fitChords(sparse, RS, rng(seed))));
+  }
+  const mean = (xs) => xs.reduce((a, x) => a + x, 0) / xs.length;
+  assert.ok(mean(sparseHits) > mean(busyHits) + 1, `busy ${busyHits}, sparse ${sparseHits}`);
+});
+
+test('a new Arp + Chords idea: a voice-led arp, chords fitted to it, no FX', () => {
+  resetSeedCounter();
+  const g = makeMix({ char: 'Flow', range: 2, rate: '120' }, RS, 777, 0.3);
+  assert.ok(isMix(g) && g.a.sq && g.c.kind === 'rhythm');
+  assert.equal(g.vl, 1);
+  assert.equal(g.bal, 0.3);
+  assert.equal(g.name, g.a.name);
+  assert.equal(g.char, 'Flow', 'the arp\'s own fields on top');
+  assert.equal(g.fx, undefined);
+  assert.equal(g.c.fx, undefined);
+  resetSeedCounter();
+  assert.deepEqual(makeMix({ char: 'Flow', range: 2, rate: '120' }, RS, 777, 0.3), g);
+});
+
+test('shaping a Mix card shapes both parts, keeps its balance and takes the arp\'s name', () => {
+  resetSeedCounter();
+  const g = { ...makeMix({ char: 'Bounce', range: 2, rate: '120', energy: 0.8 }, { ...RS, style: 'Funk' }, 99, 0.7), speed: 2 };
+  const src = JSON.stringify(g);
+  const simple = vSimplify(g);
+  assert.ok(simple.a.simple && simple.c.simple, 'Simplify simplifies both parts');
+  assert.ok(render(simple.a).length < render(g.a).length);
+  for (const [name, s] of [['like', vLike(g, 3)], ['rhythm', vKeepRhythm(g, 3)], ['notes', vKeepNotes(g, 3)], ['echo', vFx(g, 'echo', 3)]]) {
+    assert.ok(isMix(s), name);
+    assert.equal(s.bal, 0.7);
+    assert.equal(s.origin, name);
+    assert.equal(s.name, s.a.name);
+    assert.equal(s.a.speed, undefined, 'the parts lose their speed');
+    assert.equal(s.c.origin, name);
+  }
+  assert.notEqual(vKeepRhythm(g, 3).c.voicing, g.c.voicing, 'keep the rhythm gives the chords a new voicing');
+  assert.equal(vFx(g, 'echo', 3).c.fx.echo, 1);
+  const sur = vSurprise(g, { char: 'Bounce' }, 8, { ...RS, style: 'Keys' });
+  assert.ok(isMix(sur) && sur.a.char !== 'Bounce' && sur.c.style === 'Keys');
+  assert.equal(JSON.stringify(g), src, 'the card is never changed in place');
+});
+
+test('the Arp + Chords tab fills its cards with Mix ideas judged by their arp', () => {
+  resetSeedCounter();
+  const S = { page: 'mix', mixBal: 0.4, busyLvl: 0 };
+  const page = { S, settings: { char: 'Pulse', range: 2, rate: 'auto' }, rSettings: RS, makeRhythm, makeMix };
+  const res = genAll(4242, page);
+  assert.ok(res.pool > 0);
+  for (const { g } of S.slots) {
+    assert.ok(isMix(g) && g.bal === 0.4 && g.vl === 1);
+    assert.equal(g.c.style, 'Comp');
+  }
+});
