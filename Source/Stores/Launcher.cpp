@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,17 @@ class Reaper : private juce::Timer, private juce::DeletedAtShutdown
 public:
     static void add (pid_t pid)
     {
+        const std::lock_guard<std::mutex> guard (lock);
         if (instance == nullptr)
             instance = new Reaper();
         instance->children.push_back (pid);
-        instance->startTimer (250);
+        instance->startTimer (250); // Timer is safe to start from any thread
     }
 
     ~Reaper() override
     {
         stopTimer();
+        const std::lock_guard<std::mutex> guard (lock);
         collect();
         instance = nullptr;
     }
@@ -41,6 +44,7 @@ public:
 private:
     void timerCallback() override
     {
+        const std::lock_guard<std::mutex> guard (lock);
         collect();
         if (children.empty())
             stopTimer();
@@ -59,6 +63,7 @@ private:
         children = std::move (running);
     }
 
+    static inline std::mutex lock;
     static inline Reaper* instance = nullptr;
     std::vector<pid_t> children;
 };
@@ -117,15 +122,21 @@ pid_t start (const juce::String& program, const juce::StringArray& args)
     return result == 0 ? child : -1;
 }
 
-bool openForUser (const juce::File& fileOrFolder)
+bool openForUser (const juce::String& addressOrPath)
 {
-    if (fileOrFolder == juce::File())
+    // The opener would read a leading "-" as one of its own options.
+    if (addressOrPath.isEmpty() || addressOrPath.startsWithChar ('-'))
         return false;
-    const auto pid = start (opener(), { fileOrFolder.getFullPathName() });
+    const auto pid = start (opener(), { addressOrPath });
     if (pid < 0)
         return false;
     Reaper::add (pid);
     return true;
+}
+
+bool openForUser (const juce::File& fileOrFolder)
+{
+    return fileOrFolder != juce::File() && openForUser (fileOrFolder.getFullPathName());
 }
 
 bool reveal (const juce::File& fileOrFolder)

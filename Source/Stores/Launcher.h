@@ -23,8 +23,12 @@ pid_t start (const juce::String& program, const juce::StringArray& args);
 
 /** Opens the folder or file with the system's opener; its ending is collected later on
     the message thread, so no finished opener is left behind. False when the opener
-    could not start. Call on the message thread. */
+    could not start. */
 bool openForUser (const juce::File& fileOrFolder);
+
+/** The same for an address ("https://…") or an absolute path as text; a text that
+    starts with "-", which the opener would take for an option, is refused. */
+bool openForUser (const juce::String& addressOrPath);
 
 /** Shows a folder, or the folder that holds a file, in the system's file browser. */
 bool reveal (const juce::File& fileOrFolder);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "Stores/Launcher.h"
 
-/** Opens an address or a file with the user's default application, without a shell:
-    on Linux xdg-open gets it as its one argument, so no character in it can become a
-    command. A small stand-in kept to this service until the plug-in's shared
-    shell-free launcher takes its place. */
+/** Opens an address or a file with the user's default application, without a shell,
+    through the plug-in's one launcher: the opener gets it as its one argument, so no
+    character in it can become a command. */
 namespace duskvane::launch
 {
 /** Whether the opener could be started (not whether an application accepted it). */
-bool openForUser (const juce::String& addressOrPath);
+inline bool openForUser (const juce::String& addressOrPath) { return launcher::openForUser (addressOrPath); }
 } // namespace duskvane::launch

@@ -1,5 +1,6 @@
 #include "Stores/Launcher.h"
 #include "Stores/Loved.h"
+#include "Update/OpenForUser.h"
 
 #include "StoreFolder.h"
 
@@ -95,6 +96,24 @@ TEST (Launcher, EveryPathReachesTheOpenerAsOneArgumentAndNothingRuns)
         EXPECT_FALSE (fake.work.getChildFile ("pwned").exists());
         EXPECT_FALSE (folder.getChildFile ("pwned").exists());
     }
+}
+
+TEST (Launcher, AddressesGoAsOneArgumentAndOptionLikeTextNever)
+{
+    FakeOpener fake;
+    const juce::String address = "https://example.org/a b?q='$(touch pwned)'&r=\"1\"";
+    // The update service's opener is this launcher.
+    ASSERT_TRUE (duskvane::launch::openForUser (address));
+    juce::StringArray expected;
+    expected.add ("1");
+    expected.add (address);
+    EXPECT_EQ (fake.seen(), expected);
+    EXPECT_FALSE (fake.work.getChildFile ("pwned").exists());
+
+    // The opener would take these for its own options.
+    EXPECT_FALSE (launcher::openForUser (juce::String ("--version")));
+    EXPECT_FALSE (launcher::openForUser (juce::String ("-h")));
+    EXPECT_FALSE (launcher::openForUser (juce::String()));
 }
 
 TEST (Launcher, AMissingOpenerIsReportedNotRun)
