@@ -1,9 +1,11 @@
 // Figures for the web view, in a private Xvfb server: how long the editor takes from
 // construction to the page's "ready", and the round trip of one event (native -> page
-// -> native) of 1 KB and of 10 MB, twice: on a minimal echo page (the bridge alone), and
-// through the editor's real page, booted and receiving its "tick" messages, where the
-// payload comes in as a "toUi" message and goes back as the page's "sync" into the
-// editor's own handler (which publishes it to the processor, so that is timed too).
+// -> native), twice: on a minimal echo page (the bridge alone: 1 KB and 10 MB each way),
+// and through the editor's real page, booted and receiving its "tick" messages, where
+// the payload comes in as a "toUi" message and the answer goes back as the page's "sync"
+// into the editor's own handler, which publishes it to the processor (timed too). The
+// editor keeps no "sync" past 4 MiB, so the real page's rows are 1 KB each way, 2 MiB
+// each way (about the largest "sync" the page makes) and 10 MB in with a 1 KB answer.
 //
 //   bench/webview/tarovin_webview_bench
 //
@@ -138,10 +140,11 @@ void EditorPageRoundTrip (benchmark::State& state)
         quiet = now == last ? quiet + 1 : 0;
         last = now;
     }
-    // The answer: "toUi" of type "benchEcho" goes back as a "sync" carrying the same data.
+    // The answer: "toUi" of type "benchEcho" goes back as a "sync" of the first `back` characters.
     const auto installed = rig.evaluate ("(function(){const b=window.__JUCE__.backend;"
                                          "b.addEventListener('toUi',m=>{if(m&&m.type==='benchEcho')"
-                                         "b.emitEvent('fromUi',{type:'sync',data:m.data});});return 1;})()");
+                                         "b.emitEvent('fromUi',{type:'sync',data:{b64:m.data.b64.slice(0,m.back)}});});"
+                                         "return 1;})()");
     if ((int) installed != 1)
     {
         state.SkipWithError ("could not reach the page's bridge");
@@ -152,6 +155,7 @@ void EditorPageRoundTrip (benchmark::State& state)
     data->setProperty ("b64", juce::String::repeatedString ("A", (int) state.range (0)));
     auto* message = new juce::DynamicObject();
     message->setProperty ("type", "benchEcho");
+    message->setProperty ("back", (int) state.range (1));
     message->setProperty ("data", juce::var (data));
     const juce::var payload (message);
 
@@ -167,18 +171,27 @@ void EditorPageRoundTrip (benchmark::State& state)
         }
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
     }
-    state.SetBytesProcessed ((int64_t) state.iterations() * state.range (0) * 2);
+    state.SetBytesProcessed ((int64_t) state.iterations() * (state.range (0) + state.range (1)));
 }
 } // namespace
 
 BENCHMARK (EditorToReady)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (EventRoundTrip)->UseManualTime()->Unit (benchmark::kMillisecond)->Arg (1024)->Iterations (200);
 BENCHMARK (EventRoundTrip)->UseManualTime()->Unit (benchmark::kMillisecond)->Arg (10 * 1024 * 1024)->Iterations (5);
-BENCHMARK (EditorPageRoundTrip)->UseManualTime()->Unit (benchmark::kMillisecond)->Arg (1024)->Iterations (200);
 BENCHMARK (EditorPageRoundTrip)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
-    ->Arg (10 * 1024 * 1024)
+    ->Args ({ 1024, 1024 })
+    ->Iterations (200);
+BENCHMARK (EditorPageRoundTrip)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Args ({ 2 * 1024 * 1024, 2 * 1024 * 1024 })
+    ->Iterations (10);
+BENCHMARK (EditorPageRoundTrip)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Args ({ 10 * 1024 * 1024, 1024 })
     ->Iterations (5);
 
 int main (int argc, char** argv)
