@@ -30,6 +30,7 @@ import { makeShell } from './shell.js';
 import { esc } from './esc.js';
 import { makeLayout } from './panels/layout.js';
 import { linkLooks } from './panels/looksLink.js';
+import { makeDraw } from './panels/draw.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
@@ -139,9 +140,11 @@ export function boot(win = window) {
     lastText: () => lastSettingsJson(S, lastOn),
   });
 
+  let draw = null;
   function persist() {
     if (PLUGIN) sync.scheduleSync();
     else writeStore(win, stateJson(S));
+    if (draw) draw.redrawSoon();
   }
 
   // 3. Cards and controls.
@@ -167,6 +170,7 @@ export function boot(win = window) {
   function buildSlots() {
     shell.buildSlots(S, handlers);
     shell.cardStates(S, NB);
+    if (draw) draw.drawAll();
   }
 
   layout = makeLayout({
@@ -174,6 +178,12 @@ export function boot(win = window) {
     rebuild: () => buildSlots(), inst: () => INST, playing: () => playing,
   });
   if (early !== null) layout.msg(early);
+  draw = makeDraw({
+    doc, win, S, NB, plugin: PLUGIN, persist,
+    shown: (i) => live.shown(i),
+    liveChord: () => live.chord(),
+    browserTick: () => -1,
+  });
 
   // A shared look brought by "All plugins" before "init" would be overwritten
   // by the restored state: it is kept here and applied, and saved, at "init".
@@ -260,10 +270,11 @@ export function boot(win = window) {
       playing = NB.running;
       layout.updPlay();
     }
-    live.onTick(ch);
+    if (live.onTick(ch)) draw.redrawSoon();
     if (ch.cards || ch.running) shell.cardStates(S, NB);
-    if (ch.held) shell.heldChord(NB);
-    shell.position(NB);
+    // While playing, the frame loop writes the position and the chord sounding.
+    if (ch.held && !NB.running) shell.heldChord(NB);
+    if (!NB.running) shell.position(NB);
   }
 
   function onCapture(m) {

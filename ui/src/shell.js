@@ -69,7 +69,13 @@ export function makeShell(doc, win) {
       heart.setAttribute('aria-label', `Heart card ${i + 1}`);
       heart.setAttribute('aria-pressed', slot.locked ? 'true' : 'false');
       if (g) card.title = `${name.textContent} · ${sub.textContent}. Click to select it`;
-      card.append(no, play, name, sub, heart);
+      // The second text line and the mini roll are filled by the drawing.
+      const line2 = doc.createElement('span');
+      line2.className = 'm2';
+      const mini = doc.createElement('canvas');
+      mini.className = 'mini';
+      mini.setAttribute('aria-hidden', 'true');
+      card.append(no, play, name, sub, heart, line2, mini);
       heart.addEventListener('click', (e) => {
         e.stopPropagation();
         if (handlers.onHeart) handlers.onHeart(i);

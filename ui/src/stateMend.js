@@ -216,6 +216,7 @@ export const FIELDS = Object.freeze({
   rGroove: oneOf('own', 'lock', 'answer'),
   kbOpen: bool(),
   uiMore: bool(),
+  // Any other span is dropped and the roll shows 8 bars (spanOf in gen/rollMath.js).
   rollBars: (v) => (TAKE_BARS.includes(toNum(v)) ? toNum(v) : undefined),
   rollPage: int(0, 7),
   secOn: bool(),

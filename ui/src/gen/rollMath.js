@@ -8,6 +8,7 @@ import { SEQ_N } from './patterns.js';
 import { FEEL_N } from './characters.js';
 import { VOICE_N } from './rhythmTables.js';
 import { fxTags } from './fx.js';
+import { isObj } from './helpers.js';
 
 const clamp = (x, lo, hi) => Math.min(hi, Math.max(lo, x));
 const num = (x, dflt) => (Number.isFinite(Number(x)) ? Number(x) : dflt);
@@ -190,7 +191,6 @@ const ORIGIN_WORD = Object.freeze({
 });
 const EFFECT_ORIGINS = new Set(['mutate', 'lift', 'fill', 'breakdown', 'stutter', 'echo', 'ghost', 'clean']);
 
-const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
 const text = (x) => (typeof x === 'string' ? x : '');
 
 function arpFeel(g) {
