@@ -38,13 +38,15 @@ const frames = (page, n = 3) => page.evaluate((k) => new Promise((done) => {
   step(k);
 }), n);
 
-// Whether the top rows of a canvas show the play head's colour (night's cool) near a tick.
+// Whether the top rows of a canvas show the play head's colour (night's cool) from a
+// tick to a quarter note later: between ticks the head runs on by up to a quarter.
 const headAt = (page, sel, tickAt, gutter) => page.evaluate(({ s, t, g }) => {
   const cv = document.querySelector(s);
   const d = Math.min(3, window.devicePixelRatio || 1);
   const left = g * d;
-  const x = Math.round(left + (t / 15360) * (cv.width - left));
-  const px = cv.getContext('2d').getImageData(Math.max(0, x - 6 * d), 0, 16 * d, 2).data;
+  const xOf = (tk) => Math.round(left + (tk / 15360) * (cv.width - left));
+  const x0 = Math.max(0, xOf(t) - 3 * d);
+  const px = cv.getContext('2d').getImageData(x0, 0, Math.max(1, xOf(t + 480) + 3 * d - x0), 2).data;
   for (let i = 0; i < px.length; i += 4) if (px[i + 2] > 200 && px[i + 1] > 150 && px[i] < 130 && px[i + 3] > 150) return true;
   return false;
 }, { s: sel, t: tickAt, g: gutter });
