@@ -10,6 +10,7 @@ import { realizeIdea } from '../src/gen/realizeLayer.js';
 import { realize } from '../src/gen/realize.js';
 import { judgeChordFor } from '../src/gen/chordSources.js';
 import { genAll } from '../src/gen/genAll.js';
+import { judgeIdea } from '../src/gen/ideaJudge.js';
 import { slotData } from '../src/syncData.js';
 
 const RS = { style: 'Comp', density: 0.5, human: 0.6, sync: 0.4, length: 0.5, voicing: 'auto', feel: 'straight' };
@@ -104,6 +105,14 @@ test('a new Arp + Chords idea: a voice-led arp, chords fitted to it, no FX', () 
   assert.equal(g.c.fx, undefined);
   resetSeedCounter();
   assert.deepEqual(makeMix({ char: 'Flow', range: 2, rate: '120' }, RS, 777, 0.3), g);
+  // A new idea's first judgement uses the arp events it was fitted over: the same as rendering its arp part.
+  for (let seed = 1; seed <= 20; seed++) {
+    const fresh = makeMix({ char: 'Wild', range: 1 + (seed % 4), rate: 'auto', pf: seed % 2 ? 'all' : undefined }, RS, seed, 0.5);
+    const chordFor = judgeChordFor(undefined);
+    const first = judgeIdea(fresh, chordFor);
+    assert.deepEqual(first, judgeIdea(JSON.parse(JSON.stringify(fresh)), chordFor));
+    assert.deepEqual(judgeIdea(fresh, chordFor), first, 'and later ones render it again');
+  }
 });
 
 test('shaping a Mix card shapes both parts, keeps its balance and takes the arp\'s name', () => {

@@ -4,6 +4,7 @@
 
 import { render } from './render.js';
 import { realizeIdea } from './realizeLayer.js';
+import { takeFittedArp } from './mix.js';
 
 const isGenome = (g) => g !== null && typeof g === 'object' && !Array.isArray(g);
 
@@ -44,7 +45,8 @@ export function judgeIdea(g, chordFor) {
   }
   const part = judgedPart(g);
   if (!isGenome(part) || typeof chordFor !== 'function') return { part, events: [], notes: [] };
-  const events = render(part);
+  // A new Arp + Chords idea brings the arp events it was fitted over.
+  const events = (part !== g && takeFittedArp(g)) || render(part);
   const notes = realizeIdea(events, chordFor, part.range);
   return { part, events, notes };
 }

@@ -52,10 +52,9 @@ export function mkMix(arp0, chords0, bal, extra = {}) {
  */
 const hitTicks = (chords) => rhythmHitTicks(chords);
 
-/** The chord rhythm for an arp: three tries, the best fit (the first on ties). */
-export function fitChords(arp, rs0, r) {
+/** The chord rhythm for an arp (`events`: the arp rendered): three tries, the best fit (the first on ties). */
+export function fitChords(arp, rs0, r, events = render(arp)) {
   const rs = isObj(rs0) ? rs0 : {};
-  const events = render(arp);
   const busy = events.length / 8;
   const accents = new Set(events.filter((e) => e.vel >= 86).map((e) => Math.floor(e.t / 120 + 0.5) % 16));
   const want = busy > 9 ? 2.5 : busy > 6 ? 4 : 6;
@@ -77,11 +76,24 @@ export function fitChords(arp, rs0, r) {
   return best;
 }
 
+// The arp events a new Mix idea was fitted over, handed on once to its first
+// judgement: the arp part it judges renders to exactly these.
+const fittedArp = new WeakMap();
+
+/** The arp events a new Mix idea was made over, once; undefined after that or for any other genome. */
+export function takeFittedArp(g) {
+  const events = isObj(g) ? fittedArp.get(g) : undefined;
+  if (events) fittedArp.delete(g);
+  return events;
+}
+
 /** A new Arp + Chords idea: a voice-led arp pattern, the chords fitted to it, no FX. */
 export function makeMix(st, rs, seed, bal) {
   const arp = { ...makeGenome({ ...(isObj(st) ? st : {}), seq: true }, seed), vl: 1 };
-  const chords = fitChords(arp, rs, rng(seed));
-  return mkMix(arp, chords, bal);
+  const events = render(arp);
+  const g = mkMix(arp, fitChords(arp, rs, rng(seed), events), bal);
+  fittedArp.set(g, events);
+  return g;
 }
 
 /**
