@@ -295,8 +295,6 @@ void compareWithEssentia()
         options.noiseLevel = 0.005f;
         const auto audio = renderChords (eightChords(), options);
         auto ours = runOurs (audio, chords);
-        for (int repeat = 1; repeat < 5; ++repeat)
-            ours.seconds = std::min (ours.seconds, runOurs (audio, chords).seconds); // least disturbed run
 
         char ourText[64];
         std::snprintf (ourText, sizeof ourText, "%d/%d  %d/%d", ours.exact, ours.count, ours.triads, ours.count);
@@ -312,28 +310,73 @@ void compareWithEssentia()
             for (int c = 0; c < ours.count; ++c)
                 truth += (c ? "," : "") + triadLabel (eightChords()[(size_t) c % 8].expectedId);
 
-            const std::string command = "cd '" + here + "' && node essentia-chords.mjs " + file + " 48000 1 " + truth;
+            // Each side's figure for a round is its fastest of five analyses in one process
+            // (node's start-up, WASM set-up and first compilation are not counted).
+            const std::string command =
+                "cd '" + here + "' && node essentia-chords.mjs " + file + " 48000 1 " + truth + " 5";
             std::string json;
-            if (FILE* pipe = popen (command.c_str(), "r"))
+            const auto runTheirs = [&]
             {
-                char buffer[4096];
-                while (std::fgets (buffer, sizeof buffer, pipe) != nullptr)
-                    json += buffer;
-                pclose (pipe);
+                json.clear();
+                if (FILE* pipe = popen (command.c_str(), "r"))
+                {
+                    char buffer[4096];
+                    while (std::fgets (buffer, sizeof buffer, pipe) != nullptr)
+                        json += buffer;
+                    pclose (pipe);
+                }
+                const auto seconds = jsonField (json, "seconds");
+                return seconds.empty() ? 0.0 : std::atof (seconds.c_str());
+            };
+
+            // Rounds that alternate which one runs first, after a warm-up of each.
+            const auto runMine = [&]
+            {
+                double best = runOurs (audio, chords).seconds;
+                for (int repeat = 1; repeat < 5; ++repeat)
+                    best = std::min (best, runOurs (audio, chords).seconds);
+                return best;
+            };
+            runMine();
+            runTheirs();
+            std::vector<double> ratios, ourTimes, theirTimes;
+            for (int round = 0; round < 5; ++round)
+            {
+                double mine = 0.0, theirs = 0.0;
+                if (round % 2 == 0)
+                {
+                    mine = runMine();
+                    theirs = runTheirs();
+                }
+                else
+                {
+                    theirs = runTheirs();
+                    mine = runMine();
+                }
+                ourTimes.push_back (mine);
+                theirTimes.push_back (theirs);
+                if (mine > 0.0 && theirs > 0.0)
+                    ratios.push_back (theirs / mine);
             }
             const auto correct = jsonField (json, "correct");
-            const auto seconds = jsonField (json, "seconds");
-            if (! correct.empty() && ! seconds.empty())
+            if (! correct.empty() && ratios.size() == ourTimes.size())
             {
                 theirText = correct + "/" + std::to_string (ours.count);
                 theirKey = jsonField (json, "key") + " " + jsonField (json, "scale");
-                char ratio[64];
+                const auto median = [] (std::vector<double> v)
+                {
+                    std::sort (v.begin(), v.end());
+                    return v[v.size() / 2];
+                };
+                char ratio[96];
                 std::snprintf (ratio,
                                sizeof ratio,
-                               "%.1fx (%.1f ms vs %.1f ms)",
-                               std::atof (seconds.c_str()) / ours.seconds,
-                               ours.seconds * 1e3,
-                               std::atof (seconds.c_str()) * 1e3);
+                               "%.1fx (%.1f-%.1fx; %.1f ms vs %.1f ms)",
+                               median (ratios),
+                               *std::min_element (ratios.begin(), ratios.end()),
+                               *std::max_element (ratios.begin(), ratios.end()),
+                               median (ourTimes) * 1e3,
+                               median (theirTimes) * 1e3);
                 ratioText = ratio;
             }
             else
@@ -349,8 +392,10 @@ void compareWithEssentia()
                      theirKey.c_str(),
                      ratioText.c_str());
     }
-    std::printf ("times: the fastest of 5 runs (ours: feed + chord source per block of %d; essentia.js: framing "
-                 "to chords and key, WASM start-up not counted), %d s of audio each.\n",
+    std::printf ("speed ratio: essentia.js / ours, median (min-max) over 5 rounds that alternate which runs first, "
+                 "each the fastest of 5 analyses, then the median times (ours: feed + chord source per block of %d; "
+                 "essentia.js: framing to chords "
+                 "and key, node and WASM start-up not counted), %d s of audio each.\n",
                  blockSize,
                  chords);
 }

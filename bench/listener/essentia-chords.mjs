@@ -1,9 +1,10 @@
 // Chord and key estimate of essentia.js (HPCP + ChordsDetection, Key) on audio that the
 // listener benchmark rendered, scored against the known progression.
 //
-// node essentia-chords.mjs FILE.f32 SAMPLE_RATE SECONDS_PER_CHORD TRUTH
+// node essentia-chords.mjs FILE.f32 SAMPLE_RATE SECONDS_PER_CHORD TRUTH [RUNS]
 //   FILE.f32  mono float32 little-endian samples
 //   TRUTH     triad labels per chord, comma separated, sharps ("C,Am,F,G,Dm,G,C,C,...")
+//   RUNS      analyses timed, the fastest reported (5)
 // Prints one JSON line.
 
 import { readFileSync } from 'node:fs';
@@ -12,7 +13,8 @@ import essentiaPackage from 'essentia.js';
 
 const { Essentia, EssentiaWASM } = essentiaPackage;
 
-const [file, rateText, chordSecondsText, truthText] = process.argv.slice(2);
+const [file, rateText, chordSecondsText, truthText, runsText] = process.argv.slice(2);
+const runs = Math.max(1, Math.trunc(Number(runsText)) || 5);
 if (!file || !rateText || !chordSecondsText || !truthText) {
   console.error('usage: node essentia-chords.mjs FILE.f32 SAMPLE_RATE SECONDS_PER_CHORD TRUTH');
   process.exit(2);
@@ -52,10 +54,10 @@ function analyse() {
   return { labels, key };
 }
 
-// The fastest of five runs: the machine may be shared.
+// The fastest of the runs: the machine may be shared.
 let seconds = Infinity;
 let result;
-for (let run = 0; run < 5; run++) {
+for (let run = 0; run < runs; run++) {
   const started = performance.now();
   result = analyse();
   seconds = Math.min(seconds, (performance.now() - started) / 1000);
