@@ -49,7 +49,8 @@ webview::Options TarovinEditor::makeOptions()
                        .withResourceProvider ([] (const juce::String& path) { return editorpage::serve (path); })
                        .withEventListener ("fromUi", [this] (const juce::var& message) { handleUi (message); })
                        .withPageMessageLimit (sizelimits::maxPageMessageBytes, [this] (size_t) { sendTooLarge(); });
-    return looks.addTo (options, [emit = emitter.makeEmitter()] (const juce::var& state) { emit ("dvnlook", state); });
+    return looks.addTo (dvx.addTo (options),
+                        [emit = emitter.makeEmitter()] (const juce::var& state) { emit ("dvnlook", state); });
 }
 
 TarovinEditor::~TarovinEditor()

@@ -2,6 +2,8 @@
 
 #include "PageEmitter.h"
 #include "WebLooksBridge.h"
+#include "WebUpdateBridge.h"
+#include "Common/Edition.h"
 #include "Processor/PluginProcessor.h"
 #include "WebView/PageView.h"
 
@@ -60,6 +62,8 @@ private:
 
     TarovinProcessor& proc;
     editorpage::PageEmitter emitter;
+    // Both editions are one product to the maker's feed: one entry, one state member.
+    duskvane::WebUpdateBridge dvx { { "tarovin", "Tarovin", edition::version }, emitter.makeEmitter() };
     // Both editions share one look choice: the product is "Tarovin" either way.
     duskvane::looks::WebLooksBridge looks { "Tarovin" };
     std::unique_ptr<webview::PageView> browser;

@@ -1,5 +1,7 @@
 #include "Updater.h"
 
+#include "InstallerChecks.h"
+#include "OpenForUser.h"
 #include "Redirects.h"
 #include "SharedPool.h"
 #include "SiteAddresses.h"
@@ -19,13 +21,6 @@ namespace
 bool isContinuationByte (char c) { return (static_cast<unsigned char> (c) & 0xC0) == 0x80; }
 
 juce::String userAgent (const PluginInfo& p) { return "User-Agent: Duskvane-" + p.name + "/" + p.version; }
-
-/** Lets shutdown reach this core's stream, then queues the job. */
-void startJob (const std::shared_ptr<UpdaterCore>& core, std::function<void()> job)
-{
-    SharedPool::getInstance()->track (core);
-    Updater::runOnPool (std::move (job));
-}
 } // namespace
 
 Updater::Updater (PluginInfo info)
@@ -33,6 +28,13 @@ Updater::Updater (PluginInfo info)
     , core (std::make_shared<Core> (plugin))
 {
     downloadDir = settings::downloadsDir().getChildFile ("Duskvane Updates");
+    verifyInstaller = checkInstallerSignature;
+    openInstaller = openPackage;
+    openInBrowser = [] (const juce::String& address)
+    {
+        // The site address can come from the environment: only a web page is opened.
+        return isWebAddress (address) && launch::openForUser (address);
+    };
 
     fetchText = [weak = std::weak_ptr<Core> (core),
                  headers = "Cache-Control: no-cache\r\n" + userAgent (plugin)] (const juce::URL& url) -> juce::String
@@ -218,6 +220,12 @@ void Updater::deliver (Updater* updater, const std::shared_ptr<Core>& core, juce
 }
 
 void Updater::runOnPool (std::function<void()> job) { SharedPool::getInstance()->addJob (std::move (job)); }
+
+void Updater::startJob (const std::shared_ptr<Core>& core, std::function<void()> job)
+{
+    SharedPool::getInstance()->track (core);
+    runOnPool (std::move (job));
+}
 
 juce::var Updater::errorEvent (const juce::String& stage, const juce::String& message)
 {

@@ -28,6 +28,8 @@ public:
     std::function<bool (const juce::File& package)> openInstaller;
     /** Fetches the feed text; empty when there is no answer. */
     std::function<juce::String (const juce::URL& feed)> fetchText;
+    /** Opens a web address in the user's browser (http and https only). */
+    std::function<bool (const juce::String& address)> openInBrowser;
     juce::File downloadDir;
     juce::int64 checkIntervalMs = 72000000;
     PluginInfo plugin;
@@ -40,6 +42,11 @@ public:
     /** Remembers the last answer's version as the one not to offer again. */
     void skip();
 
+    /** Downloads, proves and opens the offered package on the pool, unless there is
+        nothing newer to install, it needs a newer system, it cannot come from here (then
+        its page opens) or a check or another install runs. */
+    void install();
+
     /** The SHA-256 of a regular file's bytes as 64 lower-case hex digits; empty when
         it cannot be read. */
     static juce::String sha256Of (const juce::File& file);
@@ -49,6 +56,10 @@ public:
     static void deliver (Updater* updater, const std::shared_ptr<Core>& core, juce::var event);
 
     static void runOnPool (std::function<void()> job);
+
+    /** Runs a job of this core on the pool, letting the pool's shutdown cancel the
+        core's stream. */
+    static void startJob (const std::shared_ptr<Core>& core, std::function<void()> job);
 
     static juce::var errorEvent (const juce::String& stage, const juce::String& message);
 
