@@ -104,6 +104,9 @@ TEST_F (Fetch, TheRequestNamesThePluginAndAsksForNoCachedCopy)
 
 TEST_F (Fetch, AHugeBodyIsCutWithoutReadingItAll)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's shadow memory swamps the figure";
+#endif
     fetch ("/updates.json"); // the first request sets up curl's own memory
     resetPeak();
     const auto before = peakKb();

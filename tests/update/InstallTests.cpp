@@ -427,11 +427,12 @@ TEST_F (Install, AnInstallDuringACheckIsAnsweredAndAChecksWaitsForNothing)
     ASSERT_TRUE (latch.waitArrived (1));
 
     updater.install();
-    ASSERT_TRUE (pumpUntil ([this] { return events.size() == 1; }));
+    const bool answered = pumpUntil ([this] { return events.size() == 1; }, 5000);
+    latch.release ({});
+    ASSERT_TRUE (answered);
     EXPECT_EQ (events[0]["stage"].toString(), "download");
     EXPECT_EQ (messageOf (events[0]), "An update check is running. Try again in a moment.");
     EXPECT_FALSE (downloads.exists());
-    latch.release ({});
 }
 
 // The other process of the next test: one install of the same package, then its

@@ -5,7 +5,7 @@
 // page state of the last "sync" as the processor would.
 //
 // In the page, window.__fake holds the message log ({ dir, id, value, at }),
-// send(type, fields) to deliver a "toUi" message, answerInit() to deliver
+// send(type, fields) to deliver a "toUi" message, deliver(id, value) for any other event, answerInit() to deliver
 // the "init" held back with `answerReady: false`, and stopTicks(). With
 // `updateModule` it also stands in for the update module and logs its start.
 
@@ -105,16 +105,20 @@ export function installFakeJuce(opts) {
     configurable: false,
   });
   if (opts.updateModule) {
-    // Stands in for the shared update module, to see how the page starts it.
-    window.DuskvaneUpdate = {
+    // Stands in for the shared update module, to see how the page starts it; the
+    // real module, loaded later by the page, cannot replace the stand-in.
+    const standIn = {
       init(o) {
         log.push({ dir: 'page', id: 'DuskvaneUpdate.init', value: viaJson(o), at: performance.now() });
       },
     };
+    Object.defineProperty(window, 'DuskvaneUpdate', { get: () => standIn, set: () => {}, configurable: false });
   }
   window.__fake = {
     log,
     send,
+    // Delivers any event to the page, as the editor's emitter does.
+    deliver,
     // With answerReady: false, "init" waits for this call.
     answerInit,
     stopTicks() {
