@@ -204,7 +204,9 @@ test('every message and tip names only controls the page shows', async () => {
     const missing = await page.evaluate(({ named, all }) => {
       const shown = (sel) => [...document.querySelectorAll(sel)].some((el) => el.getClientRects().length > 0);
       const out = [];
-      for (const t of new Set(all)) {
+      for (const raw of new Set(all)) {
+        // The logo's tip names the entry of the menu its own right-click opens.
+        const t = raw.replace('Right-click: Check for updates.', '');
         for (const [name, sel] of named) {
           const re = new RegExp(`(^|[^A-Za-z])${name.replace(/[-+]/g, '\\$&')}([^A-Za-z]|$)`);
           if (re.test(t) && !shown(sel)) out.push(`"${name}" in: ${t}`);
