@@ -4,6 +4,7 @@
 #include "Stores/AtomicWrite.h"
 #include "Stores/FileNames.h"
 #include "Stores/Launcher.h"
+#include "Stores/SettingsFiles.h"
 
 #include <set>
 
@@ -76,7 +77,7 @@ juce::File saveMidiStart (const juce::var& name)
     return start != juce::File() ? start : music;
 }
 
-juce::File dragFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tarovin"); }
+juce::File dragFolder() { return settings::dragDir(); }
 
 juce::File writeDragFile (const juce::var& name, const juce::String& b64)
 {

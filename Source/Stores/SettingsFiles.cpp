@@ -72,6 +72,23 @@ WriteResult writeTo (const juce::File& file, const juce::String& json)
 }
 } // namespace
 
+juce::File dragDir()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The runtime folder is the user's own (mode 0700) and emptied at log-out.
+    const auto runtime = absoluteOrNone (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}));
+    if (runtime != juce::File() && runtime.isDirectory())
+        return runtime.getChildFile ("Tarovin");
+    const auto cacheHome = absoluteOrNone (juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {}));
+    return (cacheHome != juce::File() ? cacheHome : juce::File ("~/.cache"))
+        .getChildFile ("Duskvane")
+        .getChildFile ("Tarovin")
+        .getChildFile ("Drag");
+#else
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tarovin");
+#endif
+}
+
 juce::File supportDir() { return userSettingsRoot().getChildFile ("Duskvane").getChildFile ("Tarovin"); }
 juce::File downloadsDir()
 {

@@ -16,6 +16,11 @@ juce::File supportDir();
 /** The user's download folder (not created): on Linux $XDG_DOWNLOAD_DIR, else the one
     user-dirs.dirs names, else ~/Downloads; ~/Downloads elsewhere. */
 juce::File downloadsDir();
+/** The per-user folder for dragged files (not created): on Linux
+    $XDG_RUNTIME_DIR/Tarovin, or $XDG_CACHE_HOME/Duskvane/Tarovin/Drag (~/.cache) without
+    a runtime folder; the temporary folder's "Tarovin" elsewhere. Never a folder in the
+    shared /tmp, where another user could make it first and swap the files a host takes. */
+juce::File dragDir();
 juce::File presetsFile();
 juce::File lastFile();
 

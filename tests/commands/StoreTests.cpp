@@ -3,6 +3,8 @@
 #include "Stores/SettingsFiles.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <sys/resource.h>
 
 namespace
@@ -265,6 +267,60 @@ TEST (DragCommand, WritesTheFileAndToastsWhenNoDragCanStart)
     ASSERT_TRUE (file.loadFileAsData (bytes));
     EXPECT_EQ (bytes.toString(), "MThd");
     file.deleteFile();
+}
+
+TEST (DragCommand, TheDragFolderIsTheUsersOwn)
+{
+    // Restores one environment variable as it was.
+    struct SetEnv
+    {
+        SetEnv (const char* n, const juce::String& value)
+            : name (n)
+        {
+            if (const char* old = std::getenv (n))
+                before = juce::String (old);
+            if (value.isEmpty())
+                ::unsetenv (n);
+            else
+                ::setenv (n, value.toRawUTF8(), 1);
+        }
+        ~SetEnv()
+        {
+            if (before)
+                ::setenv (name, before->toRawUTF8(), 1);
+            else
+                ::unsetenv (name);
+        }
+        const char* name;
+        std::optional<juce::String> before;
+    };
+
+    const auto base = juce::File::createTempFile ("tarovin-drag");
+    const auto run = base.getChildFile ("run");
+    ASSERT_TRUE (run.createDirectory().wasOk());
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const struct
+    {
+        const char* what;
+        juce::String runtime, cache;
+        juce::File folder;
+    } cases[] = {
+        { "the runtime folder", run.getFullPathName(), {}, run.getChildFile ("Tarovin") },
+        { "a runtime folder that is not there",
+          base.getChildFile ("gone").getFullPathName(),
+          base.getChildFile ("cache").getFullPathName(),
+          base.getChildFile ("cache/Duskvane/Tarovin/Drag") },
+        { "a relative runtime folder", "run", {}, home.getChildFile (".cache/Duskvane/Tarovin/Drag") },
+        { "neither", {}, {}, home.getChildFile (".cache/Duskvane/Tarovin/Drag") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetEnv runtime ("XDG_RUNTIME_DIR", c.runtime), cache ("XDG_CACHE_HOME", c.cache);
+        EXPECT_EQ (saving::dragFolder(), c.folder);
+        EXPECT_NE (saving::dragFolder(), juce::File ("/tmp/Tarovin"));
+    }
+    base.deleteRecursively();
 }
 
 TEST (DragCommand, EveryNameStaysInsideTheDragFolder)
