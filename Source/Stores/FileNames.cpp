@@ -8,6 +8,9 @@ namespace filenames
 namespace
 {
 // The characters createLegalFileName removes; "/" and "\\" among them.
+// Dropped from the start: "~", ".", white space and the no-break space.
+const juce::String leadingCharacters (juce::CharPointer_UTF8 ("~. \t\xc2\xa0"));
+
 const juce::String illegalCharacters ("\"#@,;:<>*^|?\\/");
 
 bool isDropped (juce::juce_wchar c)
@@ -53,7 +56,7 @@ juce::String plainName (const juce::String& pageName, const juce::String& fallba
             plain << juce::String::charToString (c);
 
     // A leading "~" would read as a home folder, "." as a hidden file or "..".
-    plain = plain.trimCharactersAtStart ("~. \t\u00a0").trimEnd();
+    plain = plain.trimCharactersAtStart (leadingCharacters).trimEnd();
 
     if ((int) plain.getNumBytesAsUTF8() > maxBytes)
     {

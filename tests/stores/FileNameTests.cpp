@@ -27,6 +27,8 @@ TEST (FileNames, PageNamesBecomeOnePlainComponent)
         { "path upward", "../../x.mid", "x.mid" },
         { "absolute path", "/etc/passwd", "etcpasswd" },
         { "hidden file", ".bashrc", "bashrc" },
+        { "a letter beyond ASCII first", utf8 ("\xc3\x82ngela.mid"), utf8 ("\xc3\x82ngela.mid") },
+        { "a no-break space first", utf8 ("\xc2\xa0~x.mid"), "x.mid" },
         { "separators and legal-name characters", "A/B\\C:D?*", "ABCD" },
         { "control characters",
           juce::var (juce::String ("a\nb\tc\x7f"
