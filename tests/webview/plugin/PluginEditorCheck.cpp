@@ -1,10 +1,13 @@
 // Loads the built VST3 of Tarovin Instrument the way a host does and opens its editor
 // in a window under a private Xvfb: the editor must start the helper that ships inside
 // the bundle, the page must draw, and closing the editor must end every helper process.
+// The page's update check meanwhile hangs on a feed that never finishes answering:
+// unloading the plug-in must still leave no thread of the update service behind.
 //
 //   tarovin_plugin_editor_check <path to Tarovin Instrument.vst3>
 
 #include "GuiSupport.h"
+#include "LoopbackServer.h"
 #include "XvfbSession.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,6 +29,18 @@ int findHelperOf (int hostPid)
         if (guitest::executableOf (child).endsWith ("/tarovin-webview-helper"))
             return child;
     return -1;
+}
+
+/** Threads of this process whose name is one of the update service's. */
+int updateThreads()
+{
+    int n = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto name = task.getChildFile ("comm").loadFileAsString().trim();
+        n += (name == "Duskvane update" || name == "Duskvane cancel") ? 1 : 0;
+    }
+    return n;
 }
 
 int check (const juce::File& bundle)
@@ -80,6 +95,8 @@ int check (const juce::File& bundle)
         return fail ("the helper started no page process");
     if (! drawn)
         return fail ("the editor stays blank");
+    if (! guitest::pumpUntil ([] { return updateThreads() > 0; }, 10000))
+        return fail ("the page started no update check");
 
     auto processes = guitest::childProcesses (helper);
     processes.push_back (helper);
@@ -89,6 +106,8 @@ int check (const juce::File& bundle)
     plugin = nullptr;
     if (! guitest::allGone (processes, 5000))
         return fail ("a helper process outlived the editor");
+    if (! guitest::pumpUntil ([] { return updateThreads() == 0; }, 10000))
+        return fail ("an update thread outlived the plug-in");
 
     std::printf ("plug-in editor check: the editor showed the page through %s and left nothing behind\n",
                  expected.toRawUTF8());
@@ -105,10 +124,22 @@ int main (int argc, char** argv)
     if (! x.isRunning())
         return fail (x.failure().c_str());
 
+    // The feed answers with headers and then silence, so the check is still reading
+    // when the plug-in goes; the state file stays out of the user's own.
+    const juce::TemporaryFile feedFolder;
+    feedFolder.getFile().createDirectory();
+    updatetest::LoopbackServer server (feedFolder.getFile());
+    if (! server.isRunning())
+        return fail ("the loopback feed server did not start (python3 is needed)");
+    ::setenv ("DUSKVANE_UPDATE_URL", server.url ("/slow").toRawUTF8(), 1);
+    ::setenv (
+        "DUSKVANE_UPDATE_STATE", feedFolder.getFile().getChildFile ("state.json").getFullPathName().toRawUTF8(), 1);
+
     int result = 1;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = check (juce::File (juce::String::fromUTF8 (argv[1])));
     }
+    feedFolder.getFile().deleteRecursively();
     return result;
 }
