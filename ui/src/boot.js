@@ -94,15 +94,19 @@ export function boot(win = window) {
     else early = html;
   };
 
+  // New arp ideas fit the density of the song heard on the side chain.
+  const arpSettings = () => settings(S, { fit: () => songFit({ inst: INST, sc: NB.sc }) });
+  const chordSettings = () => rSettings(S, { inst: INST, sc: NB.sc });
+  const judgeChords = () => judgeChordFor(chordCtx(S));
+
   /** Fills the open cards with new ideas; a tab whose idea maker is missing keeps empty cards. */
   function fill(seed) {
     try {
       return genAll(seed, {
         S,
-        // New arp ideas fit the density of the song heard on the side chain.
-        settings: () => settings(S, { fit: () => songFit({ inst: INST, sc: NB.sc }) }),
-        rSettings: () => rSettings(S, { inst: INST, sc: NB.sc }),
-        judgeChordFor: () => judgeChordFor(chordCtx(S)),
+        settings: arpSettings,
+        rSettings: chordSettings,
+        judgeChordFor: judgeChords,
         makeRhythm,
         makeMix,
         addFx: withFx,
@@ -176,6 +180,7 @@ export function boot(win = window) {
   layout = makeLayout({
     doc, win, S, NB, plugin: PLUGIN, shell, persist, native: bridge.native, fill, newSeed, applyLook,
     rebuild: () => buildSlots(), inst: () => INST, playing: () => playing,
+    notesOf: (i) => live.shown(i), settings: arpSettings, rSettings: chordSettings, judgeChordFor: judgeChords,
   });
   if (early !== null) layout.msg(early);
   draw = makeDraw({

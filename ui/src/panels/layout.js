@@ -14,22 +14,10 @@ import { makeGuide } from './guide.js';
 import { makeIdeaPill } from './ideaPill.js';
 import { bindSelectionRule } from './selection.js';
 import { playerOf } from '../gen/players.js';
+import { whyText } from './why.js';
+import { makeActions } from './actions.js';
 
-const WHY = Object.freeze([
-  ['muddy', (n) => `${n} muddy`],
-  ['similar', (n) => `${n} too similar`],
-  ['repetitive', (n) => `${n} repetitive`],
-  ['busy', (n) => `${n} too busy`],
-  ['jumpy', (n) => `${n} with awkward leaps`],
-  ['ending', (n) => (n === 1 ? '1 with a weak ending' : `${n} with weak endings`)],
-]);
-
-/** Why some candidates were skipped: " Skipped …." or ''. */
-export function whyText(result) {
-  const why = result && result.why ? result.why : {};
-  const parts = WHY.filter(([k]) => Number(why[k]) > 0).map(([k, f]) => f(Number(why[k])));
-  return parts.length ? ` Skipped ${parts.join(', ')}.` : '';
-}
+export { whyText };
 
 /** What New ideas made, for the message line. */
 export function newIdeasText(S, n, result) {
@@ -60,9 +48,11 @@ export function makeLayout(env) {
   }
 
   const pill = makeIdeaPill({ doc, S, select: (i) => select(i) });
+  let actions = null;
   function rebuild() {
     env.rebuild();
     pill.update();
+    if (actions) actions.updVl();
   }
 
   const controls = makeControls({
@@ -79,13 +69,22 @@ export function makeLayout(env) {
   bindSelectionRule(doc, win);
 
   function select(i) {
+    // Another card's sections are not this one's: the picked section goes.
+    if (i !== S.sel) S.secK = '';
     S.sel = i;
     if (env.playing()) S.playing = i;
     env.shell.cardStates(S, NB);
     controls.updMix();
     pill.update();
+    if (actions) actions.updVl();
     env.persist();
   }
+
+  actions = makeActions({
+    doc, S, undo, updUndo, msg, toast, rebuild, persist: env.persist, select, playing: env.playing,
+    notesOf: env.notesOf, settings: env.settings, rSettings: env.rSettings, judgeChordFor: env.judgeChordFor,
+    loveSync: env.loveSync,
+  });
 
   const newBtn = $('newIdeas');
   if (newBtn) {
@@ -127,6 +126,7 @@ export function makeLayout(env) {
     toast,
     select,
     undo,
+    actions,
     /** Every control from S. */
     reboot() {
       controls.reboot();
@@ -135,6 +135,7 @@ export function makeLayout(env) {
       transport.updPlay();
       updUndo();
       pill.update();
+      actions.updVl();
     },
     onInit(m) {
       host = hostName(m.host);
