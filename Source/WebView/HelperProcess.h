@@ -20,8 +20,9 @@ namespace webview
 
     Sending only queues the frame: a writer thread feeds the pipe, so a helper that
     stops reading never holds up the caller. The writer also pings the helper when it
-    has said nothing for a second; a helper silent for silenceLimitMs (a stopped or
-    hung process) is killed, which the listener then hears as helperEnded.
+    has said nothing for a second; a helper that neither answers nor takes input for
+    silenceLimitMs (a stopped or hung process) is killed, which the listener then
+    hears as helperEnded.
 
     The helper exits when its input pipe closes, so stopping (or this process dying)
     ends it; stop() also reaps it and, should it hang, kills it. */
@@ -53,7 +54,7 @@ public:
     bool isRunning() const { return pid > 0; }
     pid_t getProcessId() const { return pid; }
 
-    /** A helper that has answered once and then says nothing for this long is hung. */
+    /** A helper that has answered once and then neither answers nor reads for this long is hung. */
     static constexpr int silenceLimitMs = 5000;
     /** The allowance for starting up (a toolkit and a web engine on a busy machine). */
     static constexpr int startLimitMs = 30000;
