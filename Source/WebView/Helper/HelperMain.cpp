@@ -8,6 +8,7 @@
 #include "Bootstrap.h"
 #include "PipeProtocol.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
@@ -130,6 +131,52 @@ gboolean onContextMenu (WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHit
 {
     // Text fields keep cut, copy and paste; elsewhere the menu would only offer navigation.
     return webkit_hit_test_result_context_is_editable (hit) ? FALSE : TRUE;
+}
+
+bool isSameOrInside (Display* display, Window window, Window ancestor)
+{
+    // None and PointerRoot are no windows of ours.
+    for (int depth = 0; window != None && window != PointerRoot && depth < 64; ++depth)
+    {
+        if (window == ancestor)
+            return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root)
+            return false;
+        window = parent;
+    }
+    return false;
+}
+
+gboolean onButtonPress (GtkWidget*, GdkEventButton*, gpointer plugWidget)
+{
+    // The embedder can tell the plug that it has the keyboard focus while the X focus
+    // stays on a window of the embedder's own: the page then shows a focused field that
+    // no key reaches. A click in the page means the user wants to type there, so the
+    // plug takes the X focus when it is elsewhere. The click goes on to the page.
+    auto* plug = GTK_PLUG (plugWidget);
+    auto* window = gtk_widget_get_window (GTK_WIDGET (plug));
+    if (window == nullptr || ! gtk_plug_get_embedded (plug))
+        return FALSE;
+
+    // A window of another client can go at any moment: its errors are caught, not fatal.
+    auto* gdkDisplay = gdk_window_get_display (window);
+    gdk_x11_display_error_trap_push (gdkDisplay);
+    Display* display = GDK_WINDOW_XDISPLAY (window);
+    const Window own = GDK_WINDOW_XID (window);
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus (display, &focus, &revertTo);
+    if (! isSameOrInside (display, focus, own))
+        XSetInputFocus (display, own, RevertToParent, CurrentTime);
+    XFlush (display); // before the page sees the click and a test starts typing
+    gdk_x11_display_error_trap_pop_ignored (gdkDisplay);
+    return FALSE;
 }
 
 void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
@@ -410,6 +457,7 @@ int main (int argc, char** argv)
     auto* plug = gtk_plug_new (0);
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     g_signal_connect (plug, "destroy", G_CALLBACK (gtk_main_quit), nullptr);
+    g_signal_connect (view, "button-press-event", G_CALLBACK (onButtonPress), plug);
     gtk_widget_show_all (plug);
 
     std::thread reader (readFrames);
