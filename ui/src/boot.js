@@ -31,6 +31,7 @@ import { esc } from './esc.js';
 import { makeLayout } from './panels/layout.js';
 import { linkLooks } from './panels/looksLink.js';
 import { makeDraw } from './panels/draw.js';
+import { hostName } from './host.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
@@ -53,15 +54,16 @@ function writeStore(win, text) {
 /**
  * The update module, when the page has it: the version it gets is the first
  * word of the version label, still the page's own text because "init" has
- * not come yet.
+ * not come yet. Its texts name the running host once "init" has told it
+ * (`host` is asked each time).
  */
-function startUpdates(win, doc) {
+function startUpdates(win, doc, host) {
   const dvx = win.DuskvaneUpdate;
   if (!dvx || typeof dvx.init !== 'function') return;
   const label = doc.getElementById('ver');
   const version = (label ? label.textContent : '').trim().split(/\s+/)[0] || '';
   try {
-    dvx.init({ logo: '#dvxLogo', name: 'Tarovin', version, checkButton: '#dvxCheck' });
+    dvx.init({ logo: '#dvxLogo', name: 'Tarovin', version, checkButton: '#dvxCheck', host });
   } catch {
     // The page works without update checks.
   }
@@ -309,8 +311,11 @@ export function boot(win = window) {
     resized: (m) => layout.resized(m),
   };
 
+  // The host "init" names, for the update module's texts ('' until then).
+  let runningHost = '';
   function onToUi(m) {
     if (!m || typeof m !== 'object') return;
+    if (m.type === 'init') runningHost = hostName(m.host);
     const handler = Object.prototype.hasOwnProperty.call(HANDLERS, m.type) ? HANDLERS[m.type] : null;
     if (handler) handler(m);
   }
@@ -323,7 +328,7 @@ export function boot(win = window) {
 
   // 6. Boot steps proper.
   reboot();
-  if (PLUGIN) startUpdates(win, doc);
+  if (PLUGIN) startUpdates(win, doc, () => runningHost);
   if (PLUGIN) {
     bridge.listen('toUi', onToUi);
     // Last: the editor answers "ready" with "init".
