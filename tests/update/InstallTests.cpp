@@ -4,7 +4,9 @@
 #include "UpdateTestSupport.h"
 
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -249,6 +251,30 @@ TEST_F (Install, AFolderInThePackagesPlaceIsRemovedOnlyWhenEmpty)
     events.clear();
     EXPECT_EQ (installAndWait()["type"].toString(), "installerOpened");
     EXPECT_TRUE (package.existsAsFile());
+}
+
+TEST_F (Install, AWriteThatFailsSaysSoAndLeavesNoPartFile)
+{
+    source.replaceWithText (juce::String::repeatedString ("x", 300000));
+    offerSource();
+
+    // A file-size limit makes the writes fail even for root (a full disk is hard to make).
+    struct rlimit old
+    {
+    };
+    ::getrlimit (RLIMIT_FSIZE, &old);
+    auto* oldHandler = ::signal (SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    ::setrlimit (RLIMIT_FSIZE, &small);
+    updater.install();
+    const bool ended = settle (updater);
+    ::setrlimit (RLIMIT_FSIZE, &old);
+    ::signal (SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE (ended);
+    EXPECT_EQ (messageOf (events.getLast()), "The disk is full or not writable.");
+    EXPECT_TRUE (namesIn (downloads).isEmpty());
 }
 
 TEST_F (Install, ADownloadFolderThatCannotBeMadeIsNamed)

@@ -1,3 +1,4 @@
+#include "Stores/SettingsFiles.h"
 #include "Update/UpdateState.h"
 #include "UpdateTestSupport.h"
 
@@ -134,5 +135,38 @@ TEST_F (StateFile, TwoProcessesSavingAtOnceKeepTheFileWhole)
     EXPECT_EQ (unreadable, 0);
     EXPECT_TRUE (UpdateState::load ("child").isObject()); // between processes the last writer wins
     EXPECT_TRUE (UpdateState::load ("parent").isObject());
+}
+} // namespace
+
+namespace
+{
+TEST (UserFolders, DownloadsComeFromTheEnvironmentThenUserDirsThenTheHomeFolder)
+{
+    TempFolder temp;
+    ScopedEnvironment env;
+    env.set ("XDG_CONFIG_HOME", temp.folder.getFullPathName());
+    const auto dirs = temp.folder.getChildFile ("user-dirs.dirs");
+    const auto home = juce::File ("~");
+    const struct
+    {
+        const char* variable;
+        const char* line;
+        juce::File expected;
+    } cases[] = {
+        { "/srv/dl", "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"", juce::File ("/srv/dl") },
+        { "", "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"", home.getChildFile ("Dl") },
+        { "relative/dl", "XDG_DOWNLOAD_DIR=\"/data/Downloads\"", juce::File ("/data/Downloads") },
+        { "", "# XDG_DOWNLOAD_DIR=\"/not/this\"\nXDG_MUSIC_DIR=\"$HOME/Music\"", home.getChildFile ("Downloads") },
+        { "", "XDG_DOWNLOAD_DIR=\"$HOME\"", home.getChildFile ("Downloads") },
+        { "", nullptr, home.getChildFile ("Downloads") },
+    };
+    for (const auto& c : cases)
+    {
+        env.set ("XDG_DOWNLOAD_DIR", c.variable);
+        dirs.deleteFile();
+        if (c.line != nullptr)
+            dirs.replaceWithText (c.line);
+        EXPECT_EQ (settings::downloadsDir(), c.expected) << c.variable << " / " << (c.line ? c.line : "no file");
+    }
 }
 } // namespace
