@@ -1,38 +1,9 @@
 #include "EditorWindowRig.h"
 #include "Screenshot.h"
+#include "PrivateSettingsRoot.h"
 #include "Stores/LooksStore.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-
-namespace
-{
-/** The per-user settings root moved into a private temporary folder for one test.
-    HOME stays: the web view's own processes need the real one. */
-struct PrivateSettingsRoot
-{
-    PrivateSettingsRoot()
-    {
-        hadOld = std::getenv ("XDG_CONFIG_HOME") != nullptr;
-        old = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-        root.createDirectory();
-        ::setenv ("XDG_CONFIG_HOME", root.getFullPathName().toRawUTF8(), 1);
-    }
-    ~PrivateSettingsRoot()
-    {
-        if (hadOld)
-            ::setenv ("XDG_CONFIG_HOME", old.toRawUTF8(), 1);
-        else
-            ::unsetenv ("XDG_CONFIG_HOME");
-        root.deleteRecursively();
-    }
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("tarovin-looks-test", {}, false);
-    juce::String old;
-    bool hadOld = false;
-};
-
-} // namespace
 
 class LooksGui : public ::testing::TestWithParam<const char*>
 {

@@ -107,19 +107,30 @@ export function makeDraw(ctx) {
     c.closePath();
   }
 
-  const fontOf = (px, face) => `${px * d}px ${face}`;
-  const face = (name) => {
-    const v = win.getComputedStyle(doc.documentElement).getPropertyValue(name).trim();
-    return v || 'sans-serif';
-  };
+  const fontOf = (px, family) => `${px * d}px ${family}`;
+  // Font families, read with the colours at every full redraw.
+  let faces = {};
+  const face = (name) => faces[name] || 'sans-serif';
+  function readFaces() {
+    const style = win.getComputedStyle(doc.documentElement);
+    faces = {};
+    for (const name of ['--f-body', '--f-mono', '--f-display']) faces[name] = token(style, name) || 'sans-serif';
+  }
 
+  // Each card's notes as of the last full redraw: the frame loop draws from these,
+  // and every change that can move a note asks for a full redraw.
+  let noteCache = [];
   /** The notes a card shows, cleaned of anything that cannot be drawn. */
   function notesOf(i) {
+    if (noteCache[i]) return noteCache[i];
+    let notes;
     try {
-      return cleanNotes(ctx.shown(i));
+      notes = cleanNotes(ctx.shown(i));
     } catch {
-      return [];
+      notes = [];
     }
+    noteCache[i] = notes;
+    return notes;
   }
 
   const liveSource = () => S.src === 'live';
@@ -551,6 +562,8 @@ export function makeDraw(ctx) {
   function drawAll() {
     d = scale();
     cv = readColours();
+    readFaces();
+    noteCache = [];
     const head = lastHead;
     for (let i = 0; i < S.slots.length; i++) {
       cardTexts(i);
