@@ -32,6 +32,7 @@ import { makeLayout } from './panels/layout.js';
 import { linkLooks } from './panels/looksLink.js';
 import { makeDraw } from './panels/draw.js';
 import { hostName } from './host.js';
+import { makeSaving, DRAG_PX } from './panels/saving.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
@@ -154,6 +155,9 @@ export function boot(win = window) {
   }
 
   // 3. Cards and controls.
+  const saving = makeSaving({
+    doc, win, S, plugin: PLUGIN, native: bridge.native, toast: (t) => shell.toast(t), notesOf: (i) => live.shown(i),
+  });
   const handlers = {
     onSelect(i) {
       layout.select(i);
@@ -164,6 +168,14 @@ export function boot(win = window) {
       shell.cardStates(S, NB);
       layout.select(i);
     },
+    onSave(i) {
+      saving.saveMidi([i]);
+    },
+    onCard(card, i) {
+      if (!PLUGIN) return;
+      saving.attachDrag(card.querySelector('.drg'), i, DRAG_PX.cardButton);
+      saving.attachDrag(card, i, DRAG_PX.card, (t) => !!t.closest('.hrt, .sv, .pl, .drg'));
+    },
     onHeart(i) {
       const c = S.slots[i];
       if (!c || !c.g) return;
@@ -172,6 +184,19 @@ export function boot(win = window) {
       persist();
     },
   };
+
+  const bindClick = (id, fn) => {
+    const b = doc.getElementById(id);
+    if (b) b.addEventListener('click', fn);
+  };
+  bindClick('saveHearted', () => {
+    const hearted = S.slots.map((c, i) => (c && c.locked ? i : -1)).filter((i) => i >= 0);
+    if (!hearted.length) shell.toast('Heart at least one idea first.');
+    else saving.saveMidi(hearted);
+  });
+  bindClick('rollSave', () => saving.saveMidi([S.sel]));
+  const rollDrag = doc.getElementById('rollDrag');
+  if (rollDrag && PLUGIN) saving.attachDrag(rollDrag, () => S.sel, DRAG_PX.rollButton);
 
   function buildSlots() {
     shell.buildSlots(S, handlers);
@@ -336,7 +361,7 @@ export function boot(win = window) {
   }
 
   return {
-    S, NB, sync, persist, shell, bridge, reboot, layout,
+    S, NB, sync, persist, shell, bridge, reboot, layout, saving,
     /** Card i's notes as they sound now (over the live chord in the live voicing, else over the chord source). */
     cardNotes: (i) => live.shown(i),
     get INST() { return INST; },

@@ -75,7 +75,27 @@ export function makeShell(doc, win) {
       const mini = doc.createElement('canvas');
       mini.className = 'mini';
       mini.setAttribute('aria-hidden', 'true');
-      card.append(no, play, name, sub, heart, line2, mini);
+      // The footer: in the plug-in a large Drag button, everywhere the save button.
+      const foot = doc.createElement('div');
+      foot.className = 'ft';
+      const drag = doc.createElement('button');
+      drag.className = 'drg plugin-only';
+      drag.type = 'button';
+      drag.textContent = '⠿ Drag';
+      drag.title = say('Hold and drag onto a Logic track to get the MIDI region');
+      drag.setAttribute('aria-label', `Drag card ${i + 1} out as MIDI`);
+      const save = doc.createElement('button');
+      save.className = 'sv';
+      save.type = 'button';
+      save.textContent = '⤓';
+      save.title = 'Save this idea as a MIDI file';
+      save.setAttribute('aria-label', `Save card ${i + 1} as MIDI`);
+      foot.append(drag, save);
+      card.append(no, play, name, sub, heart, line2, mini, foot);
+      for (const b of [drag, save]) b.addEventListener('click', (e) => e.stopPropagation());
+      save.addEventListener('click', () => {
+        if (handlers.onSave) handlers.onSave(i);
+      });
       heart.addEventListener('click', (e) => {
         e.stopPropagation();
         if (handlers.onHeart) handlers.onHeart(i);
@@ -89,6 +109,7 @@ export function makeShell(doc, win) {
         if (e.key === 'Enter') handlers.onPlay(i);
       });
       box.append(card);
+      if (handlers.onCard) handlers.onCard(card, i);
     }
   }
 

@@ -135,3 +135,18 @@ test('Base64 of long files has no padding inside', () => {
   assert.equal(b64([104, 105]), 'aGk=');
   assert.deepEqual(fromB64('aG k=\n'), Uint8Array.from([104, 105]));
 });
+
+test('a 1 MiB file goes through Base64 in 33 pieces and comes back the same', () => {
+  const bytes = Uint8Array.from({ length: 1 << 20 }, (_, i) => (i * 7919 + (i >> 9)) & 255);
+  assert.equal(Math.ceil(bytes.length / B64_CHUNK), 33);
+  const text = b64(bytes);
+  assert.equal(text, Buffer.from(bytes).toString('base64'));
+  assert.deepEqual(fromB64(text), bytes);
+});
+
+test('damaged Base64 is refused, never decoded in part', () => {
+  for (const bad of ['aGk', 'aG!k', 'aG=k', 'a===', 'aGk=aGk=', '====', 'aGk=\u0000']) {
+    assert.throws(() => fromB64(bad), /not Base64/, JSON.stringify(bad));
+  }
+  assert.deepEqual(fromB64(''), new Uint8Array(0));
+});

@@ -28,22 +28,29 @@ export function b64(bytes) {
   return pieces.join('');
 }
 
-/** The bytes of Base64 text; characters outside the alphabet are skipped, padding ends it. */
+/**
+ * The bytes of Base64 text. White space (line breaks) is skipped; any other
+ * character outside the alphabet, a length that is not whole groups of four,
+ * or padding anywhere but at the very end is an error: a damaged text must
+ * never pass for a shorter file.
+ */
 export function fromB64(text) {
-  const s = String(text ?? '');
-  const out = [];
+  const s = String(text ?? '').replace(/[ \t\r\n]/g, '');
+  if (s.length % 4 !== 0 || !/^[A-Za-z0-9+/]*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/.test(s)) {
+    throw new Error('not Base64');
+  }
+  const body = s.replace(/=+$/, '');
+  const out = new Uint8Array(Math.floor((body.length * 6) / 8));
   let acc = 0;
   let bits = 0;
-  for (const ch of s) {
-    if (ch === '=') break;
-    const v = ALPHABET.indexOf(ch);
-    if (v < 0) continue;
-    acc = (acc << 6) | v;
+  let n = 0;
+  for (let i = 0; i < body.length; i++) {
+    acc = ((acc << 6) | ALPHABET.indexOf(body[i])) & 0xffffff;
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out.push((acc >> bits) & 255);
+      out[n++] = (acc >> bits) & 255;
     }
   }
-  return Uint8Array.from(out);
+  return out;
 }
