@@ -33,6 +33,9 @@ import { linkLooks } from './panels/looksLink.js';
 import { makeDraw } from './panels/draw.js';
 import { hostName } from './host.js';
 import { makeSaving, DRAG_PX } from './panels/saving.js';
+import { makeChordsPanel } from './panels/chordsPanel.js';
+import { makeKeyboard } from './panels/keyboard.js';
+import { majorKeyMask } from './gen/keys.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
@@ -208,6 +211,7 @@ export function boot(win = window) {
     doc, win, S, NB, plugin: PLUGIN, shell, persist, native: bridge.native, fill, newSeed, applyLook,
     rebuild: () => buildSlots(), inst: () => INST, playing: () => playing,
     notesOf: (i) => live.shown(i), settings: arpSettings, rSettings: chordSettings, judgeChordFor: judgeChords,
+    onStop: () => keyboard && keyboard.forget(),
   });
   if (early !== null) layout.msg(early);
   draw = makeDraw({
@@ -215,6 +219,32 @@ export function boot(win = window) {
     shown: (i) => live.shown(i),
     liveChord: () => live.chord(),
     browserTick: () => -1,
+  });
+
+  // The chords panel and the keyboard.
+  const redrawAll = () => draw.drawAll();
+  let keyboard = null;
+  const chords = makeChordsPanel({
+    doc, win, S, NB, plugin: PLUGIN, inst: () => INST, persist, native: bridge.native, msg,
+    toast: (t) => shell.toast(t), say: (t) => shell.say(t), redraw: redrawAll,
+    keyMask: () => live.keyMask(),
+    liveUse: () => keyboard && keyboard.showHeld(keyboard.liveUse()),
+  });
+  keyboard = makeKeyboard({
+    doc, win, S, NB, plugin: PLUGIN, persist, native: bridge.native,
+    toast: (t) => shell.toast(t), redraw: redrawAll,
+    setSrc: (src) => chords.setSrc(src),
+    showLive: (notes, chord) => chords.showLive(notes, chord),
+    liveChord: () => live.chord(),
+    // A browser page forms the held chord itself, in the chosen Key or the key it heard.
+    formLive: (notes) => {
+      NB.held = notes.slice();
+      NB.key = S.keyOv >= 0 && S.keyOv <= 11 ? majorKeyMask(S.keyOv) : 0;
+      live.onTick({ held: true });
+      shell.heldChord(NB);
+      return live.chord();
+    },
+    playing: () => playing,
   });
 
   // A shared look brought by "All plugins" before "init" would be overwritten
@@ -239,6 +269,8 @@ export function boot(win = window) {
     applyLook();
     shell.tempoBox(S, PLUGIN);
     layout.reboot();
+    chords.reboot();
+    keyboard.reboot();
     buildSlots();
     shell.position(NB);
     shell.heldChord(NB);
@@ -267,6 +299,7 @@ export function boot(win = window) {
       shell.version(`${m.version} · ${shortBuild(build)}`, `${m.version}, built ${build}`);
     }
     layout.onInit(m);
+    chords.onInit(m);
     const r = restoreState(S, m, { booted: sync.booted, lastOn, fill, newSeed });
     if (adopted !== null) {
       S.skin = adopted;
@@ -302,7 +335,10 @@ export function boot(win = window) {
       playing = NB.running;
       layout.updPlay();
     }
+    // The keyboard forgets the chord when the host stops, as the processor does.
+    if (ch.forgetKeys) keyboard.forget();
     if (live.onTick(ch)) draw.redrawSoon();
+    if (ch.held) keyboard.showHeld(NB.held);
     if (ch.cards || ch.running) shell.cardStates(S, NB);
     // While playing, the frame loop writes the position and the chord sounding.
     if (ch.held && !NB.running) shell.heldChord(NB);
@@ -313,6 +349,7 @@ export function boot(win = window) {
     const take = takeToCap(m);
     if (!take.segs.length) return;
     S.take = take;
+    chords.showTake();
     if (take.done && take.gen !== takeGen) {
       takeGen = take.gen;
       persist();

@@ -4,7 +4,7 @@
 // Outside the plug-in the page has no processor: it moves its own live voicing
 // with every new held chord.
 
-import { formChord } from './gen/keys.js';
+import { formChord, liveKeyMask } from './gen/keys.js';
 import { clampRange } from './gen/realize.js';
 import { vlLiveState, vlLiveMove, vlLiveReset } from './gen/liveVoicing.js';
 import { cardPlay } from './cardPlay.js';
@@ -40,6 +40,8 @@ export function makeLiveCards({ S, NB, plugin }) {
     },
     /** The held chord, or null. */
     chord: () => chord,
+    /** The key heard: the processor's key word, or the browser's own memory of chords. */
+    keyMask: () => (history ? liveKeyMask(history) : NB.key),
     /** The voice state a card plays the live chord in. */
     state: () => vlLiveState({ plugin, vl: NB.vl, liveChord: chord }),
     /** Card i's notes as the roll shows them. */

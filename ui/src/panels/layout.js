@@ -62,6 +62,7 @@ export function makeLayout(env) {
   const transport = makeTransport({
     doc, S, NB, plugin: env.plugin, persist: env.persist, shell: env.shell, native: env.native, toast,
     heldNow: () => NB.held.length > 0,
+    onStop: env.onStop,
   });
   const looks = makeLookMenu({ doc, win, S, persist: env.persist, applyLook: env.applyLook });
   const sizes = makeSizes({ doc, win, S, plugin: env.plugin, native: env.native, persist: env.persist });

@@ -21,7 +21,8 @@ export function playLook(NB, plugin, playing) {
 }
 
 /**
- * ctx: { doc, S, NB, plugin, persist(), shell, native(type, fields), toast(text), heldNow() }
+ * ctx: { doc, S, NB, plugin, persist(), shell, native(type, fields), toast(text), heldNow(),
+ *        onStop() (the page's keys let go, as the processor does) }
  */
 export function makeTransport(ctx) {
   const { doc, S, NB } = ctx;
@@ -82,6 +83,7 @@ export function makeTransport(ctx) {
     NB.audition = false;
     ctx.native('stop');
     NB.held = [];
+    if (ctx.onStop) ctx.onStop();
     ctx.shell.heldChord(NB);
     updPlay();
   }
