@@ -171,6 +171,56 @@ TEST_F (Fetch, UnloadingDuringAFetchLeavesNoThreadOfOurs)
     EXPECT_FALSE (streamRegistered (*updater.core));
 }
 
+/** An offer whose package comes from the loopback server (the feed's rules admit only
+    the maker's https host, so the offer is made here). */
+void offerFrom (Updater& updater, const juce::String& url, const juce::String& sha, juce::int64 bytes)
+{
+    duskvane::UpdateInfo info;
+    info.ok = info.newer = info.canInstall = true;
+    info.current = "1.1.2";
+    info.latest = "1.2.0";
+    info.url = url;
+    info.sha256 = sha;
+    info.bytes = bytes;
+    const juce::ScopedLock sl (updater.core->mutex);
+    updater.core->last = info;
+}
+
+TEST_F (Fetch, APackageDownloadsOverHttpAndAStalledOneStopsWhenAsked)
+{
+    const auto downloads = root.folder.getChildFile ("Downloads");
+    const auto package = root.folder.getChildFile ("pkg.bin");
+    package.replaceWithText (juce::String::repeatedString ("0123456789", 50000));
+    updater.downloadDir = downloads;
+    updater.verifyInstaller = [] (const juce::File&, juce::String&) { return true; };
+    updater.openInstaller = [] (const juce::File&) { return true; };
+    const auto sha = Updater::sha256Of (package);
+    const auto settled = [this] { return pumpUntil ([this] { return updater.core.use_count() == 1; }); };
+
+    offerFrom (updater, server.url ("/status/404"), sha, 0);
+    updater.install();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (events.getLast()["message"].toString(),
+               "The download didn't start (404). Try again, or get it from the plugin's page.");
+
+    offerFrom (updater, server.url ("/files/pkg.bin"), sha, 0);
+    updater.install();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (events.getLast()["type"].toString(), "installerOpened");
+    EXPECT_EQ ((juce::int64) (double) events[1]["total"], package.getSize()); // the server's announced length
+
+    // Stop while the server sends nothing more: the blocked read is cancelled.
+    events.clear();
+    offerFrom (updater, server.url ("/slow"), juce::String::repeatedString ("1", 64), 0);
+    updater.install();
+    ASSERT_TRUE (pumpUntil ([this] { return streamRegistered (*updater.core); }));
+    updater.core->cancel = true;
+    updater.core->cancelStream();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (events.getLast()["message"].toString(), "Stopped. Nothing was installed.");
+    EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "only the package";
+}
+
 TEST (Redirects, OnlyToTheWebAndNeverDownFromHttps)
 {
     const struct
