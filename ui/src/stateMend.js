@@ -73,9 +73,18 @@ function width(v) {
   return Number.isFinite(n) ? String(Math.min(1800, Math.max(360, Math.floor(n + 0.5)))) : undefined;
 }
 
+/** The four chord boxes: extra entries dropped, missing ones empty, anything but text empty. */
 function progression(v) {
   if (!Array.isArray(v)) return undefined;
-  return v.slice(0, 16).map((t) => (typeof t === 'string' ? t.slice(0, 32) : typeof t === 'number' ? String(t) : ''));
+  const boxes = v.slice(0, 4).map((t) => (typeof t === 'string' ? t.slice(0, 32) : typeof t === 'number' ? String(t) : ''));
+  while (boxes.length < 4) boxes.push('');
+  return boxes;
+}
+
+/** A key the menu offers (−1 Auto, 0..11), or Auto. */
+function keyChoice(v) {
+  const n = Math.floor(toNum(v) + 0.5);
+  return Number.isInteger(n) && n >= -1 && n <= 11 ? n : -1;
 }
 
 /** A genome is plain data; render mends its fields. A card without one is no card. */
@@ -200,7 +209,7 @@ export const FIELDS = Object.freeze({
   take: mendTake,
   mixBal: unit(),
   src: oneOf('live', 'prog', 'cap'),
-  keyOv: int(-1, 11),
+  keyOv: keyChoice,
   prog: progression,
   preset: int(-1, PRESETS.length - 1),
   latch: bool(),

@@ -44,11 +44,12 @@ test('restored values are brought into range; unreadable ones leave the current 
   const cases = [
     ['bpm', 0, 60], ['bpm', 999, 180], ['bpm', '140', 140], ['bpm', 'fast', 122], ['bpm', null, 122],
     ['energy', -1, 0], ['energy', 7, 1], ['energy', NaN, 0.58], ['range', 9, 4], ['range', 0.4, 1],
-    ['thruLvl', 0, 0.1], ['keyOv', 12, 11], ['keyOv', -5, -1], ['sel', 99, 7], ['playing', -3, 0],
+    ['thruLvl', 0, 0.1], ['keyOv', 12, -1], ['keyOv', 15, -1], ['keyOv', -5, -1], ['keyOv', 'D', -1], ['keyOv', '2', 2], ['keyOv', 11, 11], ['sel', 99, 7], ['playing', -3, 0],
     ['speed', 3, 1], ['speed', 0.5, 0.5], ['char', 'Jazz', 'Pulse'], ['char', 'Wild', 'Wild'],
     ['rate', 160, '160'], ['rate', 'warp', 'auto'], ['page', 'song', 'arp'], ['src', 'cap', 'cap'],
     ['w', '1480', '1480'], ['w', 100, '360'], ['w', '5000', '1800'], ['latch', 'yes', false],
     ['busyLvl', 0.3, 0.25], ['busyLvl', -4, -1], ['prog', 'C G', ['Am9', 'Fmaj7', 'Cmaj7', 'G6']],
+    ['prog', Array(16).fill('C'), ['C', 'C', 'C', 'C']], ['prog', ['Dm', 7, null], ['Dm', '7', '', '']],
     ['slots', eightCards().slice(0, 7), 'unchanged'], ['songStart', 0, 1], ['rollBars', 3, undefined],
   ];
   for (const [key, input, want] of cases) {
