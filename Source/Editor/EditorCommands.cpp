@@ -117,9 +117,11 @@ void TarovinEditor::handleUi (const juce::var& message)
         { "lovedSave",
           [] (TarovinEditor& e, const juce::var& m)
           {
+              // A damaged MIDI text saves nothing rather than a cut-off file.
               const auto midi = saving::decodeBase64 (textField (m, "b64"));
-              if (! loved::save (
-                      loved::folder(), textField (m, "id"), textField (m, "name"), textField (m, "json"), midi))
+              if (! midi.has_value()
+                  || ! loved::save (
+                      loved::folder(), textField (m, "id"), textField (m, "name"), textField (m, "json"), *midi))
                   e.send ("toast", textMessage ("Couldn't save to the Loved folder."));
           } },
         { "lovedRemove",

@@ -20,10 +20,25 @@ bool writeBytes (const juce::File& target, const juce::MemoryBlock& bytes)
 
 namespace saving
 {
-juce::MemoryBlock decodeBase64 (const juce::String& b64)
+std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& b64)
 {
+    // JUCE's decoder stops quietly at a bad character and reads padding anywhere, so
+    // the text is checked whole first: groups of four, padding only at the very end.
+    const auto length = b64.length();
+    if (length % 4 != 0)
+        return std::nullopt;
+    const auto padding = b64.endsWith ("==") ? 2 : (b64.endsWith ("=") ? 1 : 0);
+    for (int i = 0; i < length - padding; ++i)
+    {
+        const auto c = b64[i];
+        const bool inAlphabet =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (! inAlphabet)
+            return std::nullopt;
+    }
     juce::MemoryOutputStream out;
-    juce::Base64::convertFromBase64 (out, b64);
+    if (! juce::Base64::convertFromBase64 (out, b64))
+        return std::nullopt;
     return out.getMemoryBlock();
 }
 
@@ -38,7 +53,7 @@ juce::String writeMidi (const juce::File& chosen, const juce::String& b64)
 {
     const auto file = withMidExtension (chosen);
     const auto bytes = decodeBase64 (b64);
-    const auto ok = writeBytes (file, bytes);
+    const auto ok = bytes.has_value() && writeBytes (file, *bytes);
     return (ok ? "Saved " : "Couldn't save ") + file.getFileName();
 }
 
@@ -62,7 +77,7 @@ writeMany (const juce::File& parent, const juce::var& folder, const juce::var& f
 
                 const auto target = filenames::childOf (subFolder, name);
                 const auto bytes = decodeBase64 (entry.getProperty ("b64", {}).toString());
-                if (target != juce::File() && writeBytes (target, bytes))
+                if (bytes.has_value() && target != juce::File() && writeBytes (target, *bytes))
                     ++count;
             }
         }
@@ -81,12 +96,15 @@ juce::File dragFolder() { return settings::dragDir(); }
 
 juce::File writeDragFile (const juce::var& name, const juce::String& b64)
 {
+    const auto bytes = decodeBase64 (b64);
+    if (! bytes.has_value())
+        return {};
     const auto folder = dragFolder();
     folder.createDirectory();
     auto file = filenames::childOf (folder, filenames::plainName (name, defaultMidiName));
     if (file == juce::File())
         file = folder.getChildFile (defaultMidiName);
-    writeBytes (file, decodeBase64 (b64));
+    writeBytes (file, *bytes);
     return file;
 }
 } // namespace saving
@@ -107,9 +125,9 @@ void TarovinEditor::dragOut (const juce::var& message)
     const auto file = saving::writeDragFile (message.getProperty ("name", saving::defaultMidiName),
                                              message.getProperty ("b64", {}).toString());
 
-    if (dragout::startFileDrag (file))
+    if (file != juce::File() && dragout::startFileDrag (file))
         return;
-    if (performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this))
+    if (file != juce::File() && performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this))
         return;
 
     auto* toast = new juce::DynamicObject();

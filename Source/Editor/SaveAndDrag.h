@@ -2,20 +2,24 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Putting the page's MIDI files on disk or into the host: the parts that do not need
     the editor, so they can be checked without a dialog or a mouse gesture. The
     editor's "drag", "saveMidi" and "saveMany" commands launch the chooser or the drag
     and call these. */
 namespace saving
 {
-/** Standard Base64 text as bytes; a decoding error keeps whatever was decoded. */
-juce::MemoryBlock decodeBase64 (const juce::String& b64);
+/** Standard Base64 text as bytes, or nothing when the text is not whole, well-formed
+    Base64: a damaged text must never be written as a shorter file. */
+std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& b64);
 
 /** The chosen file with the extension ".mid": any other extension is replaced, one
     that differs only in letter case (take.MID) is kept. */
 juce::File withMidExtension (const juce::File& chosen);
 
-/** Writes one file chosen in the save dialog; the toast text that reports it. */
+/** Writes one file chosen in the save dialog; the toast text that reports it. Text that
+    does not decode writes nothing and is reported as not saved. */
 juce::String writeMidi (const juce::File& chosen, const juce::String& b64);
 
 /** Writes every element of files ({"name", "b64"}) into the sub-folder of parent named

@@ -406,6 +406,31 @@ TEST (Saving, OneFileGetsTheMidExtension)
     dir.deleteRecursively();
 }
 
+TEST (Saving, DamagedBase64WritesNothing)
+{
+    const auto dir = juce::File::createTempFile ("tarovin-save");
+    dir.createDirectory();
+    for (const auto* bad : { "TVRoZA", "TVRo!A==", "TV=oZA==", "TVRoZA==TVRo", "TVRo ZA==" })
+    {
+        SCOPED_TRACE (bad);
+        EXPECT_FALSE (saving::decodeBase64 (bad).has_value());
+        EXPECT_EQ (saving::writeMidi (dir.getChildFile ("Idea 3"), bad), "Couldn't save Idea 3.mid");
+        EXPECT_FALSE (dir.getChildFile ("Idea 3.mid").exists());
+        EXPECT_EQ (saving::writeDragFile ("Bad.mid", bad), juce::File());
+        EXPECT_FALSE (saving::dragFolder().getChildFile ("Bad.mid").exists());
+    }
+    ASSERT_TRUE (saving::decodeBase64 ("TVRoZA==").has_value());
+    EXPECT_EQ (saving::decodeBase64 ("TVRoZA==")->toString(), "MThd");
+
+    // Of three files one is damaged: the other two are saved and counted.
+    juce::File sub;
+    const auto files = juce::JSON::parse (
+        R"([{"name":"a.mid","b64":"TVRoZA=="},{"name":"b.mid","b64":"TVRoZ"},{"name":"c.mid","b64":"UEs="}])");
+    EXPECT_EQ (saving::writeMany (dir, "Set", files, sub), "2 files saved in Set");
+    EXPECT_FALSE (sub.getChildFile ("b.mid").exists());
+    dir.deleteRecursively();
+}
+
 TEST (Saving, ManyFilesCountOnlyThoseWritten)
 {
     const auto dir = juce::File::createTempFile ("tarovin-save");
