@@ -13,8 +13,8 @@ namespace webview
     always kept. A frame sent with a replace key is a status that the next one of that
     key makes obsolete (the play status ticks 30 times a second): a newer one takes the
     place of one still waiting, at the back so that the order of what does arrive holds,
-    and it is dropped outright while more than the limit waits, so a page that has
-    fallen behind is not buried under stale ticks. */
+    and it is dropped outright while more than the limit waits, so a helper that has
+    stopped reading is not buried under stale ticks (nor this process's memory). */
 class OutgoingQueue
 {
 public:

@@ -24,9 +24,9 @@ public:
     virtual void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& value) = 0;
 
     /** The same, for a status that the next one of its replace key makes obsolete (the
-        play status): while the page is behind, the newest takes the place of one still
-        waiting, and it is dropped when much is waiting. Never for a message the page
-        must see. */
+        play status): while the web view is not taking messages, the newest takes the
+        place of one still waiting, and it is dropped when much is waiting. Never for a
+        message the page must see. */
     virtual void emitReplaceableEventIfBrowserIsVisible (const juce::Identifier& eventId,
                                                          const juce::var& value,
                                                          const juce::String& replaceKey)
