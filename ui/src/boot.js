@@ -21,7 +21,7 @@ import { settings, rSettings } from './settings.js';
 import { findBackend, makeBridge } from './bridge.js';
 import { makeSync } from './sync.js';
 import { syncData } from './syncData.js';
-import { cardPlay, chordCtx } from './cardPlay.js';
+import { cardPlay, chordCtx, packChords } from './cardPlay.js';
 import { makeLiveCards } from './liveCards.js';
 import { restoreState, shortBuild, shortDir } from './restore.js';
 import { applyTick, tickTempo } from './status.js';
@@ -159,17 +159,16 @@ export function boot(win = window) {
 
   // 3. Cards and controls.
   const saving = makeSaving({
-    doc, win, S, plugin: PLUGIN, native: bridge.native, toast: (t) => shell.toast(t), notesOf: (i) => live.shown(i),
+    doc, win, S, plugin: PLUGIN, native: bridge.native, toast: (t) => shell.toast(t), msg: (h) => msg(h),
+    say: (t) => shell.say(t), notesOf: (i) => live.shown(i), settings: arpSettings,
+    packChords: () => packChords(S, live),
   });
   const handlers = {
     onSelect(i) {
       layout.select(i);
     },
-    onPlay(i) {
-      S.sel = i;
-      S.playing = i;
-      shell.cardStates(S, NB);
-      layout.select(i);
+    onPlay(i, stop = true) {
+      layout.playCard(i, stop);
     },
     onSave(i) {
       saving.saveMidi([i]);
@@ -198,6 +197,7 @@ export function boot(win = window) {
     else saving.saveMidi(hearted);
   });
   bindClick('rollSave', () => saving.saveMidi([S.sel]));
+  bindClick('testPack', () => saving.testPack());
   const rollDrag = doc.getElementById('rollDrag');
   if (rollDrag && PLUGIN) saving.attachDrag(rollDrag, () => S.sel, DRAG_PX.rollButton);
 

@@ -6,7 +6,8 @@ import { slotNotes } from './gen/cardNotes.js';
 import { clampRange } from './gen/realize.js';
 import { realizeIdea } from './gen/realizeLayer.js';
 import { vlWord } from './gen/voiceLeading.js';
-import { chordSource, progChordFor } from './gen/chordSources.js';
+import { chordSource, progChordFor, progChords, capChords } from './gen/chordSources.js';
+import { cardEv } from './gen/cardNotes.js';
 
 /** The chord context of the chord-source functions, from the page state. */
 export function chordCtx(S, liveChord = null) {
@@ -60,4 +61,25 @@ export function cardPlay(i, S, liveChord = null, liveState = null) {
     progCache.set(i, progNotes);
   }
   return { g, ev, notes: progNotes.notes, shown: notes };
+}
+
+/**
+ * The chords in use by source (the live chord, the captured chords or the
+ * typed progression) for ideas that are on no card: { names, realize(g) },
+ * or null when there are none. `live` gives the held chord and its voicing.
+ */
+export function packChords(S, live) {
+  const chord = S.src === 'live' ? live.chord() : null;
+  const ctx = chordCtx(S, chord);
+  let list = [];
+  if (S.src === 'live') list = chord ? [chord] : [];
+  else if (S.src === 'cap') list = capChords(ctx) || [];
+  else list = progChords(ctx).filter(Boolean);
+  if (!list.length) return null;
+  const chordFor = chordSource(ctx);
+  const state = S.src === 'live' ? live.state() : null;
+  return {
+    names: list.map((c) => String(c.name || '')),
+    realize: (g) => realizeCard(cardEv(g, { speed: S.speed }), chordFor, clampRange(g.range), state),
+  };
 }

@@ -106,7 +106,7 @@ export function makeShell(doc, win) {
       });
       card.addEventListener('click', () => handlers.onSelect(i));
       card.addEventListener('keydown', (e) => {
-        if (e.key === 'Enter') handlers.onPlay(i);
+        if (e.key === 'Enter') handlers.onPlay(i, false);
       });
       box.append(card);
       if (handlers.onCard) handlers.onCard(card, i);

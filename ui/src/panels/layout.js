@@ -81,6 +81,22 @@ export function makeLayout(env) {
     env.persist();
   }
 
+  /**
+   * A card's play button: the playing card stops when the page plays it
+   * (unless `stop` is false: Enter only starts); any other card becomes the
+   * selected and playing card, and playing starts when stopped.
+   */
+  function playCard(i, stop = true) {
+    const on = env.playing() || NB.audition;
+    if (on && S.playing === i) {
+      if (stop && env.plugin) transport.pluginStop();
+      return;
+    }
+    S.playing = i;
+    select(i);
+    if (!on && env.plugin) transport.setAudition(true);
+  }
+
   actions = makeActions({
     doc, S, undo, updUndo, msg, toast, rebuild, persist: env.persist, select, playing: env.playing,
     notesOf: env.notesOf, settings: env.settings, rSettings: env.rSettings, judgeChordFor: env.judgeChordFor,
@@ -126,6 +142,7 @@ export function makeLayout(env) {
     lookMenu: looks,
     toast,
     select,
+    playCard,
     undo,
     actions,
     /** Every control from S. */

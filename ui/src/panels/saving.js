@@ -7,7 +7,11 @@
 import { b64 } from '../gen/base64.js';
 import { midiFile } from '../gen/midiFile.js';
 import { zipBytes } from '../gen/zip.js';
-import { cardFileName, cardTrackName, heartedZipName, zipNameFor } from '../gen/fileNames.js';
+import { cardFileName, cardTrackName, heartedZipName, zipNameFor, blindZipName, testFileName } from '../gen/fileNames.js';
+import { makeGenome } from '../gen/newIdea.js';
+import { newSeed } from '../gen/rng.js';
+import { cardMeta } from '../gen/rollMath.js';
+import { answerKey, packChars, shuffle } from '../gen/blindTest.js';
 
 export const NOTHING_TO_SAVE = 'Nothing to save. Add chords first.';
 export const NOTHING_TO_DRAG = 'Nothing to drag yet. Add chords first.';
@@ -27,8 +31,9 @@ export function captureBar(S) {
 }
 
 /**
- * ctx: { doc, win, S, plugin, native(type, fields), toast(text), notesOf(i) (card i's notes as they play),
- *        now() (milliseconds) }
+ * ctx: { doc, win, S, plugin, native(type, fields), toast(text), msg(html), say(text) (names the host),
+ *        notesOf(i) (card i's notes as they play), settings() (the arp settings),
+ *        packChords() ({ names, realize(g) } over the chords in use, or null), now() (milliseconds) }
  */
 export function makeSaving(ctx) {
   const { doc, win, S } = ctx;
@@ -130,5 +135,32 @@ export function makeSaving(ctx) {
   /** True when a click on `el` comes right after a drag from it (and so is no click). */
   const justDragged = (el) => el.dataset.dragAt !== undefined && now() - Number(el.dataset.dragAt) < DRAG_CLICK_MS;
 
-  return { ideaFile, saveFiles, saveMidi, attachDrag, justDragged };
+  /** Ten new arp ideas, two per Character, shuffled, with the answer key, as one set of files. */
+  function testPack() {
+    const chords = ctx.packChords();
+    if (!chords) {
+      ctx.toast('Add chords first.');
+      return;
+    }
+    const st = ctx.settings();
+    const made = packChars().map((char) => {
+      const g = makeGenome({ ...st, char, seq: true }, newSeed());
+      const notes = chords.realize(g);
+      return { g, notes, feel: cardMeta(g, notes).feel };
+    });
+    const tests = shuffle(made);
+    const files = tests.map((t, k) => ({
+      name: testFileName(k + 1),
+      data: midiFile(t.notes, S.bpm, `Test ${k + 1}`),
+      count: t.notes.length,
+    }));
+    const key = answerKey({
+      tests, chords: chords.names, bpm: S.bpm, energy: S.energy, human: S.human, surprise: S.surprise,
+    });
+    files.push({ name: 'Answer_key.txt', data: new TextEncoder().encode(key), count: 1 });
+    saveFiles(files, blindZipName(S.bpm));
+    ctx.msg(ctx.say('<b>Blind test pack:</b> 10 ideas, 2 per Character, shuffled. Load them on one synth in Logic, rate them, then open the answer key.'));
+  }
+
+  return { ideaFile, saveFiles, saveMidi, attachDrag, justDragged, testPack };
 }

@@ -3,7 +3,7 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageHarness, openPage, shownCards, until } from './harness.mjs';
+import { pageHarness, openPage, shownCards, commands, sleep, until } from './harness.mjs';
 
 let h;
 before(async () => {
@@ -175,6 +175,33 @@ test('More like this fills the open cards with relatives; a name with markup sho
   assert.deepEqual(after.slots[5], before.slots[5]);
   const changed = [1, 2, 3, 4, 6, 7].filter((i) => JSON.stringify(after.slots[i]) !== JSON.stringify(before.slots[i]));
   assert.equal(changed.length, Number(html.match(/^<b>(\d)/)[1]));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('plug-in: a card\'s play button starts it, stops it as the playing card, and Enter only starts', async () => {
+  const { page, context, errors } = await openPage(h, { tick: { held: [60, 64, 67] } });
+  await until(async () => (await commands(page, 'sync')).length > 0, 15000, 'the first "sync"');
+  await sleep(200);
+  const sent = async () => ({ on: (await commands(page, 'audition')).map((m) => m.value.on), stop: (await commands(page, 'stop')).length });
+  const marks = () => page.$$eval('#slots .slot', (l) => [l.findIndex((c) => c.classList.contains('sel')), l.findIndex((c) => c.classList.contains('playing'))]);
+
+  await page.click('#slots .slot:nth-child(3) .pl');
+  assert.deepEqual(await sent(), { on: [true], stop: 0 });
+  assert.deepEqual(await marks(), [2, 2]);
+  // Another card while playing: it becomes the playing card, nothing restarts.
+  await page.click('#slots .slot:nth-child(5) .pl');
+  assert.deepEqual(await sent(), { on: [true], stop: 0 });
+  assert.deepEqual(await marks(), [4, 4]);
+  // Enter on the playing card does not stop it.
+  await page.focus('#slots .slot:nth-child(5)');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await sent(), { on: [true], stop: 0 });
+  await page.click('#slots .slot:nth-child(5) .pl');
+  assert.equal((await sent()).stop, 1);
+  // A click on the card itself while stopped only selects it.
+  await page.click('#slots .slot:nth-child(7) .nm');
+  assert.deepEqual(await marks(), [6, 4]);
   assert.deepEqual(errors, []);
   await context.close();
 });

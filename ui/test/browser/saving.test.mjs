@@ -179,3 +179,31 @@ test('plug-in drag with no chord to play: a toast, nothing sent', async () => {
   assert.equal((await commands(page, 'saveMidi')).length, 0);
   await context.close();
 });
+
+test('browser: the blind test pack downloads ten shuffled tests and the answer key in one zip', async () => {
+  const { page, context, errors } = await browserPage();
+  await page.click('#setBtn');
+  const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#testPack')]);
+  assert.equal(dl.suggestedFilename(), 'Tarovin_blind_test_122bpm.zip');
+  const zip = join(dir, 'blind.zip');
+  await dl.saveAs(zip);
+  execFileSync('unzip', ['-tq', zip]);
+  const out = join(dir, 'blind');
+  execFileSync('unzip', ['-q', zip, '-d', out]);
+  const names = execFileSync('ls', [out], { encoding: 'utf8' }).trim().split('\n');
+  assert.deepEqual(names, [...Array.from({ length: 10 }, (_, k) => `Test_${String(k + 1).padStart(2, '0')}.mid`), 'Answer_key.txt'].sort());
+  for (let k = 1; k <= 10; k++) {
+    const file = readMidi(join(out, `Test_${String(k).padStart(2, '0')}.mid`));
+    assert.equal(file.name, `Test ${k}`);
+    assert.ok(file.notes.length > 0);
+  }
+  const key = readFileSync(join(out, 'Answer_key.txt'), 'utf8').split('\n');
+  assert.match(key[1], /^Chords: \S+ \S+ \S+ \S+   BPM: 122$/);
+  const rows = key.slice(4, 14);
+  assert.deepEqual(rows.map((r) => r.slice(0, 9)), Array.from({ length: 10 }, (_, k) => `Test_${String(k + 1).padStart(2, '0')}  `));
+  const chars = rows.map((r) => r.slice(9, 16).trim()).sort();
+  assert.deepEqual(chars, ['Bounce', 'Bounce', 'Broken', 'Broken', 'Flow', 'Flow', 'Pulse', 'Pulse', 'Wild', 'Wild']);
+  assert.match(await page.$eval('#msg', (el) => el.textContent), /^Blind test pack: 10 ideas, 2 per Character, shuffled\. Load them on one synth in your host/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
