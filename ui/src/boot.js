@@ -23,7 +23,7 @@ import { makeSync } from './sync.js';
 import { syncData } from './syncData.js';
 import { cardPlay, chordCtx, packChords } from './cardPlay.js';
 import { makeLiveCards } from './liveCards.js';
-import { restoreState, shortBuild, shortDir } from './restore.js';
+import { restoreState, shortBuild } from './restore.js';
 import { applyTick, tickTempo } from './status.js';
 import { applySkin, knownLook, pageLookId, sharedLooks } from './look.js';
 import { makeShell } from './shell.js';
@@ -36,12 +36,22 @@ import { makeSaving, DRAG_PX } from './panels/saving.js';
 import { makeChordsPanel } from './panels/chordsPanel.js';
 import { makeKeyboard } from './panels/keyboard.js';
 import { majorKeyMask } from './gen/keys.js';
+import { makeLoved } from './panels/loved.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
 function readStore(win) {
   try {
     return win.localStorage.getItem(STORE_KEY);
+  } catch {
+    return null;
+  }
+}
+
+/** Local storage, or null where the browser has it switched off. */
+function browserStorage(win) {
+  try {
+    return win.localStorage;
   } catch {
     return null;
   }
@@ -87,7 +97,7 @@ export function boot(win = window) {
   let lastOn = true;
   let playing = false;
   let takeGen = -1;
-  let loved = [];
+  let loved = null;
   const S = PLUGIN ? defaultState(true) : browserStart(readStore(win));
   const live = makeLiveCards({ S, NB, plugin: PLUGIN });
 
@@ -182,7 +192,9 @@ export function boot(win = window) {
       const c = S.slots[i];
       if (!c || !c.g) return;
       S.slots[i] = { g: c.g, locked: !c.locked };
+      if (loved) loved.hearted(i);
       buildSlots();
+      if (layout) layout.heartChanged();
       persist();
     },
   };
@@ -212,8 +224,17 @@ export function boot(win = window) {
     rebuild: () => buildSlots(), inst: () => INST, playing: () => playing,
     notesOf: (i) => live.shown(i), settings: arpSettings, rSettings: chordSettings, judgeChordFor: judgeChords,
     onStop: () => keyboard && keyboard.forget(),
+    loveSync: (i) => {
+      if (loved) loved.edLovedSync(i);
+    },
   });
   if (early !== null) layout.msg(early);
+  loved = makeLoved({
+    doc, win, S, plugin: PLUGIN, native: bridge.native, toast: (t) => shell.toast(t), msg: layout.msg, persist,
+    rebuild: () => layout.rebuild(), select: (i) => layout.select(i), setPage: (p) => layout.controls.setPage(p),
+    undo: layout.undo, updUndo: () => layout.updUndo(), notesOf: (i) => live.shown(i), liveChord: () => live.chord(),
+    saving, say: (t) => shell.say(t), storage: browserStorage(win),
+  });
   draw = makeDraw({
     doc, win, S, NB, plugin: PLUGIN, persist,
     shown: (i) => live.shown(i),
@@ -307,10 +328,7 @@ export function boot(win = window) {
     }
     lastOn = r.lastOn;
     shell.remember(lastOn);
-    if (m.lovedDir !== undefined) {
-      const dir = doc.getElementById('lovedDir');
-      if (dir) dir.textContent = shortDir(m.lovedDir);
-    }
+    if (m.lovedDir !== undefined) loved.setDir(String(m.lovedDir));
     sync.boot();
     sync.forgetLastSync();
     reboot();
@@ -367,9 +385,7 @@ export function boot(win = window) {
     tick: onTick,
     capture: onCapture,
     toast: (m) => shell.toast(m.text),
-    loved: (m) => {
-      loved = Array.isArray(m.items) ? m.items.filter((x) => x && x.id !== undefined && x.g !== undefined) : [];
-    },
+    loved: (m) => loved.setItems(m.items),
     resized: (m) => layout.resized(m),
   };
 
@@ -402,6 +418,6 @@ export function boot(win = window) {
     /** Card i's notes as they sound now (over the live chord in the live voicing, else over the chord source). */
     cardNotes: (i) => live.shown(i),
     get INST() { return INST; },
-    get loved() { return loved; },
+    loved,
   };
 }

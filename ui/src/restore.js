@@ -16,8 +16,11 @@ export function shortBuild(build) {
   return m ? `${m[1]} ${m[2]} ${m[4]}` : text;
 }
 
-/** The Loved folder as shown: the home folder of a macOS account becomes "~/". */
-export const shortDir = (dir) => String(dir).replace(/^\/Users\/[^/]+\//, '~/');
+/**
+ * The Loved folder as shown: the home folder of a macOS or Linux account
+ * ("/Users/<name>/", "/home/<name>/", root's "/root/") becomes "~/".
+ */
+export const shortDir = (dir) => String(dir ?? '').replace(/^\/(?:(?:Users|home)\/[^/]+|root)\//, '~/');
 
 const emptyCards = () => Array.from({ length: CARDS }, () => ({ g: null, locked: false }));
 

@@ -110,6 +110,13 @@ test('unparsable page state and last settings count as absent', () => {
 test('build text and Loved folder as shown', () => {
   const cases = [['Mar  4 2026 09:41:07', 'Mar 4 09:41'], ['Dec 31 2025 23:59:59', 'Dec 31 23:59'], ['nightly 7', 'nightly 7'], ['', '']];
   for (const [build, want] of cases) assert.equal(shortBuild(build), want, build);
-  assert.equal(shortDir('/Users/ann/Music/Loved'), '~/Music/Loved');
-  assert.equal(shortDir('/home/ann/Loved'), '/home/ann/Loved');
+  const dirs = [
+    [['/Users/ann/Music/Loved'], '~/Music/Loved'],
+    [['/home/ann/Loved'], '~/Loved'],
+    [['/root/Music/Duskvane/Tarovin/Loved'], '~/Music/Duskvane/Tarovin/Loved'],
+    [['/rooted/Loved'], '/rooted/Loved'],
+    [['/home/Loved'], '/home/Loved'],
+    [['/mnt/home/ann/Loved'], '/mnt/home/ann/Loved'],
+  ];
+  for (const [args, want] of dirs) assert.equal(shortDir(...args), want, args.join(' '));
 });

@@ -272,6 +272,7 @@ export function makeControls(ctx) {
     if (t) t.textContent = balText(v);
     if (done) {
       balDrag = null;
+      if (isMixCard(S.slots[i]) && S.slots[i].locked && ctx.loveSync) ctx.loveSync(i);
       updMix();
       ctx.persist();
     }

@@ -27,8 +27,8 @@ export const TIPS = Object.freeze({
   styleCancel: 'Close without saving',
   styleOk: 'Save the preset with this name. It\'s there in every project',
   lovedClose: 'Close Loved',
-  lovedOpen: 'Open the Loved folder in the Finder (Music/Duskvane/Tarovin/Loved)',
-  lovedKind: 'Show every loved idea, only Arp ideas or only Chord rhythms',
+  lovedOpen: 'Open the Loved folder in your file manager (Music/Duskvane/Tarovin/Loved)',
+  lovedKind: 'Show every loved idea, only Arp ideas or only Chord rhythms (Arp + Chords ideas show under All)',
   guideFind: 'Type part of a control\'s name or what it does',
   helpClose: 'Close the Guide',
 });

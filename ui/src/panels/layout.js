@@ -31,7 +31,8 @@ export function newIdeasText(S, n, result) {
 
 /**
  * env: { doc, win, S, NB, plugin, shell, persist(), native(type, fields), fill(seed), newSeed(),
- *        rebuild() (cards rebuilt, states and everything redrawn), inst() }
+ *        rebuild() (cards rebuilt, states and everything redrawn), inst(),
+ *        loveSync(i) (card i's Loved copy brought in step after a change) }
  */
 export function makeLayout(env) {
   const { doc, win, S, NB } = env;
@@ -57,7 +58,7 @@ export function makeLayout(env) {
 
   const controls = makeControls({
     doc, win, S, plugin: env.plugin, persist: env.persist, msg, toast, native: env.native, undo,
-    fill: () => env.fill(env.newSeed()), rebuild, updUndo, inst: env.inst,
+    fill: () => env.fill(env.newSeed()), rebuild, updUndo, inst: env.inst, loveSync: env.loveSync,
   });
   const transport = makeTransport({
     doc, S, NB, plugin: env.plugin, persist: env.persist, shell: env.shell, native: env.native, toast,
@@ -130,6 +131,13 @@ export function makeLayout(env) {
       updUndo();
       if (!entry) return;
       restore(S, entry);
+      // Every card that is hearted or had a copy in Loved brings that copy in step.
+      if (env.loveSync) {
+        const tracked = S.edLoved && typeof S.edLoved === 'object' ? S.edLoved : {};
+        S.slots.forEach((c, i) => {
+          if ((c && c.locked) || tracked[`${S.page || 'arp'}#${i}`]) env.loveSync(i);
+        });
+      }
       rebuild();
       controls.updMix();
       env.persist();
@@ -139,6 +147,8 @@ export function makeLayout(env) {
 
   return {
     msg,
+    updUndo,
+    rebuild,
     lookMenu: looks,
     toast,
     select,

@@ -37,7 +37,7 @@ export function installFakeJuce(opts) {
   function initMessage() {
     return {
       ui: uiJson, version: '1.1.2', build: 'Mar  4 2026 09:41:07', w: 1240, h: 800, presets: '[]', last: '',
-      lovedDir: '/Users/test/Music/Duskvane/Tarovin/Loved', instrument: true, sound: 0, volume: 0.8, listen: 1,
+      lovedDir: '/home/test/Music/Duskvane/Tarovin/Loved', instrument: true, sound: 0, volume: 0.8, listen: 1,
       everyBeat: 0, scFix: '', scSpot: '', heard: '', host: 'Ardour',
       ...(opts.init || {}),
       ...(uiJson ? { ui: uiJson } : {}),
@@ -74,6 +74,7 @@ export function installFakeJuce(opts) {
       }
       if (id !== 'fromUi' || !v || typeof v !== 'object') return;
       if (v.type === 'sync' && v.data && typeof v.data.ui === 'string') uiJson = v.data.ui;
+      if (Object.prototype.hasOwnProperty.call(LOVED_COMMANDS, v.type)) setTimeout(() => LOVED_COMMANDS[v.type](v), 0);
       // The editor answers on its message thread, after the page's script has returned.
       if (v.type === 'ready' && opts.answerReady !== false) setTimeout(answerInit, 0);
     },
@@ -93,6 +94,41 @@ export function installFakeJuce(opts) {
     }
     setTimeout(() => deliver('dvnlook', { type: 'state', ...looks }), 0);
   }
+
+  // The Loved folder as the editor keeps it: favourites known by the id inside their
+  // JSON, replaced in place under their first name, listed newest first.
+  const lovedStore = (opts.loved || []).map((it, k) => ({ file: `stored ${k}`, json: JSON.stringify(it), b64: '', at: k }));
+  let lovedClock = lovedStore.length;
+  const validId = (id) => typeof id === 'string' && /^[0-9a-f]{8}$/.test(id);
+  const sendLoved = () => send('loved', {
+    items: lovedStore.slice().sort((a, b) => b.at - a.at).map((f) => ({ ...JSON.parse(f.json), file: f.file })),
+  });
+  const LOVED_COMMANDS = {
+    lovedSave(v) {
+      const id = typeof v.id === 'string' ? v.id : '';
+      let parsed = null;
+      try {
+        parsed = JSON.parse(typeof v.json === 'string' ? v.json : '');
+      } catch {
+        parsed = null;
+      }
+      if (!validId(id) || !parsed || typeof parsed !== 'object' || Array.isArray(parsed) || String(parsed.id) !== id) {
+        send('toast', { text: "Couldn't save to the Loved folder." });
+        return;
+      }
+      const old = lovedStore.find((f) => JSON.parse(f.json).id === id);
+      const stem = `${String(v.name || '').trim() || 'Tarovin idea'} ${id.slice(0, 4)}`;
+      if (old) Object.assign(old, { json: v.json, b64: v.b64 || old.b64, at: lovedClock++ });
+      else lovedStore.push({ file: stem, json: v.json, b64: v.b64 || '', at: lovedClock++ });
+    },
+    lovedRemove(v) {
+      const k = validId(v.id) ? lovedStore.findIndex((f) => JSON.parse(f.json).id === v.id) : -1;
+      if (k >= 0) lovedStore.splice(k, 1);
+      sendLoved();
+    },
+    lovedList: sendLoved,
+    lovedOpen() {},
+  };
 
   function answerInit() {
     send('init', initMessage());
@@ -121,6 +157,8 @@ export function installFakeJuce(opts) {
     deliver,
     // With answerReady: false, "init" waits for this call.
     answerInit,
+    // The favourites the fake editor holds: { file, json, b64 }.
+    loved: () => lovedStore.map((f) => ({ file: f.file, json: f.json, b64: f.b64 })),
     stopTicks() {
       clearInterval(ticker);
       ticker = null;
