@@ -31,7 +31,9 @@ file(GLOB_RECURSE TAROVIN_PAGE_INPUTS CONFIGURE_DEPENDS
     ${TAROVIN_UI_DIR}/src/*.js
     ${TAROVIN_UI_DIR}/src/*.mjs
     ${TAROVIN_UI_DIR}/src/*.css
-    ${TAROVIN_UI_DIR}/shared/*)
+    ${TAROVIN_UI_DIR}/shared/*
+    # The embedded faces (the lockfile names their packages' versions).
+    ${TAROVIN_UI_DIR}/node_modules/@fontsource/*/files/*-latin-*-normal.woff2)
 
 set(TAROVIN_PAGE_FILES
     ${TAROVIN_PAGE_DIR}/index.html

@@ -1,7 +1,9 @@
 // Builds the body-only page file the editor embeds as "index.html": the page's
 // ES modules are bundled into one classic script and inlined into the template,
-// and the product version goes into its version label. The three shared module
-// files sit beside it as their own resources.
+// the look style sheets and the three font faces (woff2, Latin) are inlined as
+// one style element, and the product version goes into its version label. The
+// three shared module files sit beside it as their own resources. Nothing the
+// page shows is fetched from outside it.
 //
 //   node ui/build.mjs --out DIR [--version X.Y.Z] [--minify]
 //
@@ -21,11 +23,28 @@ const TEMPLATE = join(UI, 'index.html');
 const SHARED = join(UI, 'shared');
 const MARK = '<!-- main-script -->';
 const VERSION_MARK = '<!-- version -->';
+const STYLES_MARK = '<!-- page-styles -->';
+const STYLES = join(UI, 'src', 'styles');
+const FONT_PACKAGES = join(UI, 'node_modules', '@fontsource');
 const CMAKE_LISTS = join(UI, '..', 'CMakeLists.txt');
 const VERSION_FORM = /^\d+\.\d+\.\d+$/;
 
 // Resource files the page refers to by these names; absent ones get a note.
 const SHARED_FILES = ['duskvane-looks.js', 'duskvane-looks.css', 'duskvane-update.js'];
+
+// Style sheets inlined in this order: later looks override the base rules.
+const STYLE_FILES = ['looks-tokens.css', 'looks.css', 'window.css', 'fit.css'];
+
+// The embedded faces: family, npm package, weights. Text waits for them
+// (font-display: block) so the window never shows a fallback first.
+const FONTS = [
+  ['Chakra Petch', 'chakra-petch', [500, 600, 700]],
+  ['IBM Plex Mono', 'ibm-plex-mono', [400, 500, 600]],
+  ['IBM Plex Sans', 'ibm-plex-sans', [400, 500, 600]],
+];
+
+/** The woff2 file of one face and weight (Latin subset). */
+const fontFile = (pkg, weight) => join(FONT_PACKAGES, pkg, 'files', `${pkg}-latin-${weight}-normal.woff2`);
 
 function fail(msg) {
   process.stderr.write(`page build: ${msg}\n`);
@@ -86,6 +105,36 @@ async function loadEsbuild() {
   }
 }
 
+async function fontFaces() {
+  let css = '';
+  for (const [family, pkg, weights] of FONTS) {
+    for (const w of weights) {
+      let data;
+      try {
+        data = await readFile(fontFile(pkg, w));
+      } catch {
+        fail(`the font ${family} ${w} is missing (${fontFile(pkg, w)}): run "npm ci" in ${UI}`);
+      }
+      css += `@font-face{font-family:"${family}";font-style:normal;font-weight:${w};font-display:block;`
+        + `src:url(data:font/woff2;base64,${data.toString('base64')}) format("woff2")}\n`;
+    }
+  }
+  return css;
+}
+
+async function pageStyles() {
+  let css = await fontFaces();
+  for (const name of STYLE_FILES) {
+    try {
+      css += await readFile(join(STYLES, name), 'utf8');
+    } catch (e) {
+      fail(`cannot read the style sheet ${join(STYLES, name)}: ${e.message}`);
+    }
+  }
+  if (/<\/style/i.test(css)) fail('a style sheet contains "</style" and cannot be inlined');
+  return `<style>\n${css}</style>`;
+}
+
 async function main() {
   const opts = parseArgs(process.argv.slice(2));
   const out = resolve(opts.out);
@@ -100,6 +149,7 @@ async function main() {
   if (template.split(MARK).length !== 2) fail(`the page template must hold "${MARK}" exactly once`);
   if (/<\/?(html|head|body)[\s>]/i.test(template)) fail('the page template must hold body content only (no html, head or body elements)');
   if (template.split(VERSION_MARK).length !== 2) fail(`the page template must hold "${VERSION_MARK}" exactly once`);
+  if (template.split(STYLES_MARK).length !== 2) fail(`the page template must hold "${STYLES_MARK}" exactly once`);
   const version = opts.version ?? (await cmakeVersion());
   if (!VERSION_FORM.test(version)) fail(`the version "${version}" is not of the form X.Y.Z`);
 
@@ -127,7 +177,9 @@ async function main() {
   // strings, anything left would cut the page short.
   if (/<\/script/i.test(code)) fail('the bundled script contains "</script" and cannot be inlined');
 
-  const page = template.replace(VERSION_MARK, () => version).replace(MARK, () => `<script>\n${code}</script>`);
+  const styles = await pageStyles();
+  const page = template.replace(VERSION_MARK, () => version).replace(STYLES_MARK, () => styles)
+    .replace(MARK, () => `<script>\n${code}</script>`);
 
   try {
     await mkdir(out, { recursive: true });

@@ -72,3 +72,20 @@ test('a version not of the form X.Y.Z fails the build with a reason', () => {
     assert.match(r.stderr, /not of the form X\.Y\.Z/, bad);
   }
 });
+
+test('the page carries its nine faces as woff2 data that text waits for, and fetches no style or font', () => {
+  const { r, page } = buildWith([]);
+  assert.equal(r.status, 0, r.stderr);
+  const faces = page.match(/@font-face\{[^}]*\}/g) || [];
+  assert.equal(faces.length, 9);
+  for (const f of faces) {
+    assert.match(f, /font-display:block/);
+    assert.match(f, /src:url\(data:font\/woff2;base64,[A-Za-z0-9+/=]{4000,}\) format\("woff2"\)/);
+  }
+  const weights = faces.map((f) => `${f.match(/font-family:"([^"]+)"/)[1]} ${f.match(/font-weight:(\d+)/)[1]}`);
+  assert.deepEqual(weights, ['Chakra Petch 500', 'Chakra Petch 600', 'Chakra Petch 700', 'IBM Plex Mono 400',
+    'IBM Plex Mono 500', 'IBM Plex Mono 600', 'IBM Plex Sans 400', 'IBM Plex Sans 500', 'IBM Plex Sans 600']);
+  const styles = (page.match(/<style>[\s\S]*?<\/style>/g) || []).join('\n');
+  assert.deepEqual(styles.match(/url\((?!data:)[^)]*\)|@import/g) || [], []);
+  assert.doesNotMatch(page, /<!-- page-styles -->/);
+});
