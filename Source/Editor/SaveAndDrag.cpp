@@ -4,6 +4,7 @@
 #include "Stores/AtomicWrite.h"
 #include "Stores/FileNames.h"
 #include "Stores/Launcher.h"
+#include "Stores/PrivateFolder.h"
 #include "Stores/SettingsFiles.h"
 
 #include <set>
@@ -100,12 +101,13 @@ juce::File writeDragFile (const juce::var& name, const juce::String& b64)
     if (! bytes.has_value())
         return {};
     const auto folder = dragFolder();
-    folder.createDirectory();
+    if (! privatefolder::ensure (folder))
+        return {};
     auto file = filenames::childOf (folder, filenames::plainName (name, defaultMidiName));
     if (file == juce::File())
         file = folder.getChildFile (defaultMidiName);
-    writeBytes (file, *bytes);
-    return file;
+    // An older file of that name is still there after a failed write: it must not be dragged.
+    return writeBytes (file, *bytes) ? file : juce::File();
 }
 } // namespace saving
 
@@ -125,14 +127,17 @@ void TarovinEditor::dragOut (const juce::var& message)
     const auto file = saving::writeDragFile (message.getProperty ("name", saving::defaultMidiName),
                                              message.getProperty ("b64", {}).toString());
 
-    if (file != juce::File() && dragout::startFileDrag (file))
+    const auto toast = [this] (const char* text)
+    {
+        auto* payload = new juce::DynamicObject();
+        payload->setProperty ("text", text);
+        send ("toast", payload);
+    };
+    if (file == juce::File())
+        return toast (saving::dragWriteFailedText);
+    if (dragout::startFileDrag (file) || performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this))
         return;
-    if (file != juce::File() && performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this))
-        return;
-
-    auto* toast = new juce::DynamicObject();
-    toast->setProperty ("text", saving::dragFailedText);
-    send ("toast", toast);
+    toast (saving::dragFailedText);
 }
 
 void TarovinEditor::saveMidi (const juce::var& message)

@@ -38,12 +38,14 @@ juce::File saveMidiStart (const juce::var& name);
 juce::File dragFolder();
 
 /** Writes one drag file into the drag folder under the page's name made a plain file
-    name; the file. A failed write is not reported: the drag goes ahead. */
+    name; the file, or none when the text does not decode, the folder is not the user's
+    own or the write failed (an older file of that name may still be there). */
 juce::File writeDragFile (const juce::var& name, const juce::String& b64);
 
 constexpr const char* defaultMidiName = "Tarovin.mid";
 constexpr const char* defaultFolderName = "Tarovin";
 constexpr const char* defaultFileName = "file";
+constexpr const char* dragWriteFailedText = "Couldn't write the file to drag. Use the save button instead.";
 constexpr const char* dragFailedText =
     "The drag didn't start. Hold the mouse down and move a little further, or use the save button.";
 } // namespace saving

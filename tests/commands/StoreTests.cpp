@@ -1,14 +1,43 @@
 #include "CommandRig.h"
 #include "Editor/SaveAndDrag.h"
 #include "Stores/SettingsFiles.h"
+#include "Stores/PrivateFolder.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+// Restores one environment variable as it was.
+struct SetEnv
+{
+    SetEnv (const char* n, const juce::String& value)
+        : name (n)
+    {
+        if (const char* old = std::getenv (n))
+            before = juce::String (old);
+        if (value.isEmpty())
+            ::unsetenv (n);
+        else
+            ::setenv (n, value.toRawUTF8(), 1);
+    }
+    ~SetEnv()
+    {
+        if (before)
+            ::setenv (name, before->toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+    const char* name;
+    std::optional<juce::String> before;
+};
+
 /** Starts every test with neither settings file present. */
 struct SettingsFilesTest : public ::testing::Test
 {
@@ -271,30 +300,6 @@ TEST (DragCommand, WritesTheFileAndToastsWhenNoDragCanStart)
 
 TEST (DragCommand, TheDragFolderIsTheUsersOwn)
 {
-    // Restores one environment variable as it was.
-    struct SetEnv
-    {
-        SetEnv (const char* n, const juce::String& value)
-            : name (n)
-        {
-            if (const char* old = std::getenv (n))
-                before = juce::String (old);
-            if (value.isEmpty())
-                ::unsetenv (n);
-            else
-                ::setenv (n, value.toRawUTF8(), 1);
-        }
-        ~SetEnv()
-        {
-            if (before)
-                ::setenv (name, before->toRawUTF8(), 1);
-            else
-                ::unsetenv (name);
-        }
-        const char* name;
-        std::optional<juce::String> before;
-    };
-
     const auto base = juce::File::createTempFile ("tarovin-drag");
     const auto run = base.getChildFile ("run");
     ASSERT_TRUE (run.createDirectory().wasOk());
@@ -321,6 +326,96 @@ TEST (DragCommand, TheDragFolderIsTheUsersOwn)
         EXPECT_NE (saving::dragFolder(), juce::File ("/tmp/Tarovin"));
     }
     base.deleteRecursively();
+}
+
+TEST (DragCommand, AFolderThatIsNotTheUsersOwnIsRefused)
+{
+    const auto base = juce::File::createTempFile ("tarovin-drag");
+    const auto run = base.getChildFile ("run");
+    ASSERT_TRUE (run.createDirectory().wasOk());
+    SetEnv runtime ("XDG_RUNTIME_DIR", run.getFullPathName());
+    const auto folder = saving::dragFolder();
+    ASSERT_EQ (folder, run.getChildFile ("Tarovin"));
+    const auto elsewhere = base.getChildFile ("elsewhere");
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make; // false: this case cannot be made here
+    } cases[] = {
+        { "a link to a folder of ours",
+          [&] { return elsewhere.createDirectory().wasOk() && elsewhere.createSymbolicLink (folder, true); } },
+        { "a link to nowhere", [&] { return elsewhere.createSymbolicLink (folder, true); } },
+        { "a plain file", [&] { return folder.replaceWithText ("x"); } },
+        { "another user's folder",
+          [&]
+          {
+              return ::geteuid() == 0 && folder.createDirectory().wasOk()
+                     && ::chown (folder.getFullPathName().toRawUTF8(), 4242, 4242) == 0;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (! c.make())
+        {
+            std::cout << "[ skipped case ] " << c.what << " needs root\n";
+            continue;
+        }
+        CommandRig rig;
+        rig.command (R"({"type":"drag","name":"Idea 3","b64":"TVRoZA=="})");
+        ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+        EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), saving::dragWriteFailedText);
+        EXPECT_FALSE (elsewhere.getChildFile ("Idea 3").exists());
+        EXPECT_FALSE (folder.getChildFile ("Idea 3").exists());
+        ::unlink (folder.getFullPathName().toRawUTF8());
+        folder.deleteRecursively();
+        elsewhere.deleteRecursively();
+    }
+
+    // A folder of ours that others could enter is closed to them, and then used.
+    ASSERT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0777), 0);
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+    EXPECT_NE (saving::writeDragFile ("Idea 3", "TVRoZA=="), juce::File());
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+
+    // A new folder is made private from the start.
+    folder.deleteRecursively();
+    EXPECT_NE (saving::writeDragFile ("Idea 3", "TVRoZA=="), juce::File());
+    ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+    base.deleteRecursively();
+}
+
+TEST (DragCommand, AFailedWriteDragsNoOlderFile)
+{
+    const auto older = saving::writeDragFile ("Idea 3", "T0xE"); // "OLD"
+    ASSERT_EQ (older.loadFileAsString(), "OLD");
+
+    // A file size limit makes the write stop part way, as a full disk would.
+    struct rlimit old
+    {
+    };
+    getrlimit (RLIMIT_FSIZE, &old);
+    const auto oldHandler = signal (SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 2;
+    setrlimit (RLIMIT_FSIZE, &tiny);
+
+    CommandRig rig;
+    rig.command (R"({"type":"drag","name":"Idea 3","b64":"TVRoZA=="})");
+
+    setrlimit (RLIMIT_FSIZE, &old);
+    signal (SIGXFSZ, oldHandler);
+
+    ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+    EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), saving::dragWriteFailedText);
+    EXPECT_EQ (older.loadFileAsString(), "OLD");
+    older.deleteFile();
 }
 
 TEST (DragCommand, EveryNameStaysInsideTheDragFolder)
