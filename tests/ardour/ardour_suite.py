@@ -27,6 +27,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
+sys.dont_write_bytecode = True  # the test leaves nothing in the source tree
 
 import analysis  # noqa: E402
 import sessionfiles  # noqa: E402
