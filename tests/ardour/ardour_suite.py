@@ -30,6 +30,7 @@ sys.path.insert(0, str(HERE))
 sys.dont_write_bytecode = True  # the test leaves nothing in the source tree
 
 import analysis  # noqa: E402
+import numpy as np  # noqa: E402
 import sessionfiles  # noqa: E402
 
 RATE = sessionfiles.SAMPLE_RATE
@@ -275,9 +276,16 @@ class Suite:
                 problems.append("the reopened session stores another sync than the one given")
             again = folder / "reopened.wav"
             self.export(case, session, name, env, folder, again)
-            second, _, _ = analysis.notes_of(again)
-            problems += ["after reopening: " + p
-                         for p in compare(second, [t for t, _ in found], [p for _, p in found], REOPEN_TOLERANCE)]
+            # The reopened session renders the very same samples.
+            first_samples, _ = analysis.read_wav(wav)
+            second_samples, _ = analysis.read_wav(again)
+            if first_samples.shape != second_samples.shape or not np.array_equal(first_samples, second_samples):
+                second, _, _ = analysis.notes_of(again)
+                differs = (f"by up to {np.max(np.abs(first_samples - second_samples)):.3g}"
+                           if first_samples.shape == second_samples.shape else "in length")
+                problems.append(f"the reopened session renders other samples ({differs})")
+                problems += ["after reopening: " + p
+                             for p in compare(second, [t for t, _ in found], [p for _, p in found], REOPEN_TOLERANCE)]
         return problems
 
     def run_case(self, case):
