@@ -42,7 +42,7 @@ PATTERN_PITCHES = [48, 52, 55, 60]  # chord tones 0..3 of C major; tone 3 wraps 
 EVENT_BEATS = 0.5  # each event lasts 240 ticks
 ONSET_TOLERANCE = 0.001
 REOPEN_TOLERANCE = 0.0005
-STEP_TIMEOUT = 150  # seconds a single Ardour run may take on a loaded machine
+STEP_TIMEOUT = 90  # seconds a single Ardour run may take on a loaded machine (about 4 idle)
 
 STARTS = {"bar1": 0.0, "beat2": 1.0, "4s": 8.0}  # where the chord begins, in beats
 
