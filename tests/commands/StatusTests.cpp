@@ -188,3 +188,34 @@ TEST (Status, MessagesDroppedWhileHiddenAreNotSentLater)
     EXPECT_EQ (rig.types(), juce::StringArray ("tick")); // no init, no capture
     EXPECT_FALSE (rig.sent ("tick").at (0).hasProperty ("heard"));
 }
+
+TEST (Status, FixesFromThePageComeBackInInitAfterASaveAndRestore)
+{
+    // Texts as the page writes them: ascending, every pair in range, spot 60 plays as heard.
+    const std::string scFix = "0:46,2:9,59:0", scSpot = "0:5,3:60,1023:24";
+    CommandRig rig;
+    rig.ready();
+    rig.page->deliverText (R"({"id":"fromUi","value":{"type":"scFix","value":")" + scFix + R"("}})");
+    rig.page->deliverText (R"({"id":"fromUi","value":{"type":"scSpot","value":")" + scSpot + R"("}})");
+    EXPECT_TRUE (rig.page->emitted.empty()); // neither command answers
+
+    juce::MemoryBlock state;
+    rig.proc.getStateInformation (state);
+
+    // The project is opened again: a new instance, a new window.
+    CommandRig reopened;
+    reopened.proc.setStateInformation (state.getData(), (int) state.getSize());
+    reopened.command (R"({"type":"ready"})");
+    const auto init = reopened.sent ("init").at (0);
+    EXPECT_EQ (init["scFix"].toString().toStdString(), scFix);
+    EXPECT_EQ (init["scSpot"].toString().toStdString(), scSpot);
+
+    // Clearing from the page is kept too.
+    reopened.page->deliverText (R"({"id":"fromUi","value":{"type":"scSpot","value":""}})");
+    reopened.proc.getStateInformation (state);
+    CommandRig third;
+    third.proc.setStateInformation (state.getData(), (int) state.getSize());
+    third.command (R"({"type":"ready"})");
+    EXPECT_EQ (third.sent ("init").at (0)["scSpot"].toString(), "");
+    EXPECT_EQ (third.sent ("init").at (0)["scFix"].toString().toStdString(), scFix);
+}

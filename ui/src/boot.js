@@ -35,6 +35,7 @@ import { hostName } from './host.js';
 import { makeSaving, DRAG_PX } from './panels/saving.js';
 import { makeChordsPanel } from './panels/chordsPanel.js';
 import { makeKeyboard } from './panels/keyboard.js';
+import { makeSideChain } from './panels/sideChain.js';
 import { majorKeyMask } from './gen/keys.js';
 import { makeLoved } from './panels/loved.js';
 
@@ -267,6 +268,10 @@ export function boot(win = window) {
     },
     playing: () => playing,
   });
+  const sideChain = makeSideChain({
+    doc, win, NB, inst: () => INST, native: bridge.native, msg,
+    toast: (t) => shell.toast(t), say: (t) => shell.say(t),
+  });
 
   // A shared look brought by "All plugins" before "init" would be overwritten
   // by the restored state: it is kept here and applied, and saved, at "init".
@@ -321,6 +326,7 @@ export function boot(win = window) {
     }
     layout.onInit(m);
     chords.onInit(m);
+    sideChain.onInit(m);
     const r = restoreState(S, m, { booted: sync.booted, lastOn, fill, newSeed });
     if (adopted !== null) {
       S.skin = adopted;
@@ -355,6 +361,7 @@ export function boot(win = window) {
     }
     // The keyboard forgets the chord when the host stops, as the processor does.
     if (ch.forgetKeys) keyboard.forget();
+    sideChain.onTick(m, ch);
     if (live.onTick(ch)) draw.redrawSoon();
     if (ch.held) keyboard.showHeld(NB.held);
     if (ch.cards || ch.running) shell.cardStates(S, NB);

@@ -58,6 +58,7 @@ export const SECTIONS = Object.freeze([
   ['Keyboard', '#keysMod'],
   ['Loved', '#lovedDlg'],
   ['Save as preset', '#saveDlg'],
+  ['Chord timeline', '#tlDlg'],
 ]);
 
 const CONTROL = 'button, select, input:not([type="hidden"]), textarea, [role="slider"], [role="switch"], [title]';

@@ -8,6 +8,11 @@
 // send(type, fields) to deliver a "toUi" message, deliver(id, value) for any other event, answerInit() to deliver
 // the "init" held back with `answerReady: false`, and stopTicks(). With
 // `updateModule` it also stands in for the update module and logs its start.
+// Like the editor it keeps the instrument settings and the fix tables the
+// page sends ("sound", "volume", "listen", "everyBeat", "scFix", "scSpot",
+// read as the processor reads them) and sends them in the next "init";
+// "heard" travels in a tick only when it changed (setHeard, "scHeardClear").
+// setTick(fields) changes what later ticks carry; proc is what it keeps.
 
 /** Runs inside the page: the function is serialised by playwright. */
 export function installFakeJuce(opts) {
@@ -34,24 +39,69 @@ export function installFakeJuce(opts) {
 
   const send = (type, fields) => deliver('toUi', { ...(fields || {}), type });
 
+  // What the processor keeps: a restored project's values first, then what the page sends.
+  const start = opts.init || {};
+  const proc = {
+    sound: 0, volume: 0.8, listen: 1, everyBeat: 0, scFix: '', scSpot: '', heard: '',
+    ...Object.fromEntries(['sound', 'volume', 'listen', 'everyBeat', 'scFix', 'scSpot', 'heard']
+      .filter((k) => k in start).map((k) => [k, start[k]])),
+  };
+  let heardChanged = false;
+  let tickFields = { ...(opts.tick || {}) };
+
+  // The processor's text forms: pairs of plain decimal numbers, ascending, in range.
+  function fixTable(text, maxA, maxB, keep) {
+    const table = new Map();
+    for (const piece of String(text).split(',')) {
+      const colon = piece.indexOf(':');
+      if (colon < 0) continue;
+      const a = piece.slice(0, colon);
+      const b = piece.slice(colon + 1);
+      if (!/^[0-9]+$/.test(a) || !/^[0-9]+$/.test(b) || a.length > maxA || b.length > maxB) continue;
+      if (keep(Number(a), Number(b))) table.set(Number(a), Number(b));
+    }
+    return [...table.entries()].sort((x, y) => x[0] - y[0]).map(([a, b]) => `${a}:${b}`).join(',');
+  }
+  const clamp = (v, lo, hi, dflt) => {
+    const n = Number(v);
+    return Number.isFinite(n) ? Math.min(hi, Math.max(lo, n)) : dflt;
+  };
+  const COMMANDS = {
+    sound: (v) => { proc.sound = Math.trunc(clamp(v.value, 0, 4, 0)); },
+    volume: (v) => { proc.volume = clamp(v.value ?? 0.8, 0, 1.5, 0.8); },
+    listen: (v) => { proc.listen = Math.trunc(Number(v.value ?? 1)) > 0 ? 1 : 0; },
+    everyBeat: (v) => { proc.everyBeat = Math.trunc(Number(v.value ?? 0)) > 0 ? 1 : 0; },
+    scFix: (v) => { proc.scFix = fixTable(v.value ?? '', Infinity, Infinity, (a, b) => a < 60 && b < 60 && a !== b); },
+    scSpot: (v) => { proc.scSpot = fixTable(v.value ?? '', 5, 3, (a, b) => a < 1024 && b <= 60); },
+    scHeardClear: () => {
+      proc.heard = '';
+      heardChanged = true;
+    },
+  };
+
   function initMessage() {
     return {
       ui: uiJson, version: '1.1.2', build: 'Mar  4 2026 09:41:07', w: 1240, h: 800, presets: '[]', last: '',
-      lovedDir: '/home/test/Music/Duskvane/Tarovin/Loved', instrument: true, sound: 0, volume: 0.8, listen: 1,
-      everyBeat: 0, scFix: '', scSpot: '', heard: '', host: 'Ardour',
-      ...(opts.init || {}),
+      lovedDir: '/home/test/Music/Duskvane/Tarovin/Loved', instrument: true, host: 'Ardour',
+      ...start,
+      ...proc,
       ...(uiJson ? { ui: uiJson } : {}),
     };
   }
 
   function tickMessage() {
-    return {
+    const m = {
       tick: -1, sig: '4/4', running: false, host: false, bpm: 120, bpmOk: true, slot: 0, pending: -1, key: 0, now: true,
       vl: 0, held: [], hb: -1,
       sc: { connected: false, signal: false, root: -1, qual: 0, conf: 0, keyRoot: -1, keyMinor: false, keyConf: 0, onsets: 0,
         groove: new Array(32).fill(0) },
-      ...(opts.tick || {}),
+      ...tickFields,
     };
+    if (heardChanged) {
+      m.heard = proc.heard;
+      heardChanged = false;
+    }
+    return m;
   }
 
   const backend = {
@@ -75,6 +125,7 @@ export function installFakeJuce(opts) {
       if (id !== 'fromUi' || !v || typeof v !== 'object') return;
       if (v.type === 'sync' && v.data && typeof v.data.ui === 'string') uiJson = v.data.ui;
       if (Object.prototype.hasOwnProperty.call(LOVED_COMMANDS, v.type)) setTimeout(() => LOVED_COMMANDS[v.type](v), 0);
+      if (Object.prototype.hasOwnProperty.call(COMMANDS, v.type)) COMMANDS[v.type](v);
       // The editor answers on its message thread, after the page's script has returned.
       if (v.type === 'ready' && opts.answerReady !== false) setTimeout(answerInit, 0);
     },
@@ -162,6 +213,15 @@ export function installFakeJuce(opts) {
     stopTicks() {
       clearInterval(ticker);
       ticker = null;
+    },
+    proc,
+    setTick(fields) {
+      tickFields = { ...tickFields, ...fields };
+    },
+    // The listener wrote the heard timeline: the next tick carries it.
+    setHeard(text) {
+      proc.heard = String(text);
+      heardChanged = true;
     },
   };
 }
