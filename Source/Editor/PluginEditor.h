@@ -59,6 +59,7 @@ private:
     void dragOut (const juce::var& message);
     void saveMidi (const juce::var& message);
     void saveMany (const juce::var& message);
+    void toast (const char* text);
 
     TarovinProcessor& proc;
     editorpage::PageEmitter emitter;

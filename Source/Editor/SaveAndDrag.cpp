@@ -111,9 +111,10 @@ juce::File writeDragFile (const juce::var& name, const juce::String& b64)
 }
 } // namespace saving
 
-// The AppKit drag session (begun from the monitored mouse event) is not written yet, so
-// every platform goes on to JUCE's external drag, and to the toast when that fails too.
-bool dragout::startFileDrag (const juce::File&) { return false; }
+void dragout::startFileDrag (webview::PageView& view, const juce::File& file, std::function<void (bool)> answer)
+{
+    view.startFileDrag (file, std::move (answer));
+}
 
 //==============================================================================
 juce::File TarovinEditor::writeTemp (const juce::String& name, const juce::String& b64)
@@ -127,17 +128,25 @@ void TarovinEditor::dragOut (const juce::var& message)
     const auto file = saving::writeDragFile (message.getProperty ("name", saving::defaultMidiName),
                                              message.getProperty ("b64", {}).toString());
 
-    const auto toast = [this] (const char* text)
-    {
-        auto* payload = new juce::DynamicObject();
-        payload->setProperty ("text", text);
-        send ("toast", payload);
-    };
     if (file == juce::File())
         return toast (saving::dragWriteFailedText);
-    if (dragout::startFileDrag (file) || performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this))
-        return;
-    toast (saving::dragFailedText);
+
+    dragout::startFileDrag (*browser,
+                            file,
+                            [safe = juce::Component::SafePointer<TarovinEditor> (this), file] (bool began)
+                            {
+                                if (safe == nullptr || began)
+                                    return;
+                                if (! safe->performExternalDragDropOfFiles ({ file.getFullPathName() }, false, safe))
+                                    safe->toast (saving::dragFailedText);
+                            });
+}
+
+void TarovinEditor::toast (const char* text)
+{
+    auto* payload = new juce::DynamicObject();
+    payload->setProperty ("text", text);
+    send ("toast", payload);
 }
 
 void TarovinEditor::saveMidi (const juce::var& message)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "WebView/PageView.h"
+
 #include <juce_core/juce_core.h>
+
+#include <functional>
 
 #include <optional>
 
@@ -52,8 +56,8 @@ constexpr const char* dragFailedText =
 
 namespace dragout
 {
-/** Starts a system file drag from the mouse gesture in progress; true when one began.
-    Only macOS has such a session (AppKit, from the latest left-mouse event); where it
-    does not begin, the editor falls back to JUCE's external drag. */
-bool startFileDrag (const juce::File& file);
+/** Asks the page view for a system file drag from the press in progress in the page;
+    answer (on the message thread, maybe later) is true when a drag session began. On
+    Linux the web-view helper begins it, since its window holds the pointer. */
+void startFileDrag (webview::PageView& view, const juce::File& file, std::function<void (bool began)> answer);
 } // namespace dragout

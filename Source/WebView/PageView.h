@@ -2,6 +2,7 @@
 
 #include "WebViewOptions.h"
 
+#include <functional>
 #include <memory>
 
 namespace webview
@@ -33,6 +34,16 @@ public:
     {
         juce::ignoreUnused (replaceKey);
         emitEventIfBrowserIsVisible (eventId, value);
+    }
+
+    /** Asks for a system file drag of one file from the press in progress in the page
+        (the page has seen it move far enough); began is answered later, on the message
+        thread: true when a drag session started, false when the button is no longer
+        held or no drag can start. A view without system drags answers false at once. */
+    virtual void startFileDrag (const juce::File& file, std::function<void (bool began)> answer)
+    {
+        juce::ignoreUnused (file);
+        answer (false);
     }
 
     /** The address under which the resource provider serves the page. */

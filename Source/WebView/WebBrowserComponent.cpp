@@ -99,6 +99,28 @@ void WebBrowserComponent::sendScript (const std::string& script, uint32_t callId
     }
 }
 
+void WebBrowserComponent::answerPendingDrags()
+{
+    // A drag asked of a helper that is gone began nowhere.
+    auto drags = std::move (pendingDrags);
+    pendingDrags.clear();
+    for (auto& [id, answer] : drags)
+        answer (false);
+}
+
+void WebBrowserComponent::startFileDrag (const juce::File& file, std::function<void (bool began)> answer)
+{
+    const auto id = nextDragId++;
+    pipe::FrameWriter frame ((uint8_t) pipe::ToHelper::startDrag);
+    frame.u32 (id).text (file.getFullPathName().toStdString());
+    if (file == juce::File() || embed == nullptr || ! helper.send (frame.take()))
+    {
+        answer (false);
+        return;
+    }
+    pendingDrags[id] = std::move (answer);
+}
+
 //==============================================================================
 void WebBrowserComponent::helperFrameReceived (const std::string& body)
 {
@@ -149,6 +171,20 @@ void WebBrowserComponent::helperFrameReceived (const std::string& body)
             callback (result);
             break;
         }
+        case pipe::ToEditor::dragBegun:
+        {
+            uint32_t id = 0;
+            uint8_t began = 0;
+            if (! (in.u32 (id) && in.u8 (began)))
+                break;
+            auto it = pendingDrags.find (id);
+            if (it == pendingDrags.end())
+                break;
+            auto answer = std::move (it->second);
+            pendingDrags.erase (it);
+            answer (began != 0);
+            break;
+        }
         case pipe::ToEditor::loaded:
         {
             std::string url;
@@ -178,6 +214,7 @@ void WebBrowserComponent::helperEnded()
     for (auto& [id, callback] : waiting)
         if (callback)
             callback ({ false, {}, "the web view has gone" });
+    answerPendingDrags();
 
     // The helper died under the page (a crash, a killed process): bring the page back,
     // but only a few times, so a helper that cannot run does not restart for ever.
@@ -232,6 +269,7 @@ void WebBrowserComponent::visibilityChanged()
     {
         embed.reset();
         helper.stop();
+        answerPendingDrags();
     }
     else if (isVisible() && ! helper.isRunning() && ! failedToStart)
     {

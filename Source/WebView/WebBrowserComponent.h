@@ -30,6 +30,8 @@ public:
     void emitReplaceableEventIfBrowserIsVisible (const juce::Identifier& eventId,
                                                  const juce::var& value,
                                                  const juce::String& replaceKey) override;
+    /** Begun in the helper, whose window holds the pointer during the press. */
+    void startFileDrag (const juce::File& file, std::function<void (bool began)> answer) override;
 
     /** The outcome of a script run in the page: its value as JSON, or the error. */
     struct EvaluationResult
@@ -68,6 +70,7 @@ private:
     void pageMessageReceived (const std::string& json);
     void resourceRequested (uint32_t requestId, const juce::String& path);
     void plugReady (unsigned long windowId);
+    void answerPendingDrags();
 
     Options options;
     HelperProcess helper { *this };
@@ -79,6 +82,8 @@ private:
 
     uint32_t nextCallId = 1;
     std::map<uint32_t, std::function<void (const EvaluationResult&)>> pendingEvaluations;
+    uint32_t nextDragId = 1;
+    std::map<uint32_t, std::function<void (bool)>> pendingDrags;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebBrowserComponent)
 };

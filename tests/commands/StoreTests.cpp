@@ -298,6 +298,44 @@ TEST (DragCommand, WritesTheFileAndToastsWhenNoDragCanStart)
     file.deleteFile();
 }
 
+TEST (DragCommand, AnswersFromTheViewContinueOneChain)
+{
+    const auto file = saving::dragFolder().getChildFile ("Idea 3");
+    const auto drag = R"({"type":"drag","name":"Idea 3","b64":"TVRoZA=="})";
+
+    // The button was released before the page's message came: the view begins no drag,
+    // the fallback cannot start either (no window on screen), so the page hears why.
+    {
+        CommandRig rig;
+        rig.command (drag);
+        EXPECT_EQ (rig.page->dragged, juce::StringArray (file.getFullPathName()));
+        ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+        EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), saving::dragFailedText);
+    }
+    // The answer comes later: nothing is said until it does, and a drag that began says nothing.
+    for (const bool began : { true, false })
+    {
+        SCOPED_TRACE (began);
+        CommandRig rig;
+        rig.page->dragBegins.reset();
+        rig.command (drag);
+        EXPECT_EQ (rig.page->dragged.size(), 1);
+        EXPECT_TRUE (rig.types().isEmpty());
+        rig.page->answerDrag (began);
+        EXPECT_EQ (rig.types(), began ? juce::StringArray() : juce::StringArray ("toast"));
+    }
+    // An answer that comes after the editor closed reaches nothing.
+    {
+        CommandRig rig;
+        rig.page->dragBegins.reset();
+        rig.command (drag);
+        auto answer = std::move (rig.page->pendingDrag);
+        rig.editor.reset();
+        answer (false);
+    }
+    file.deleteFile();
+}
+
 TEST (DragCommand, TheDragFolderIsTheUsersOwn)
 {
     const auto base = juce::File::createTempFile ("tarovin-drag");
@@ -366,6 +404,7 @@ TEST (DragCommand, AFolderThatIsNotTheUsersOwnIsRefused)
         rig.command (R"({"type":"drag","name":"Idea 3","b64":"TVRoZA=="})");
         ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
         EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), saving::dragWriteFailedText);
+        EXPECT_TRUE (rig.page->dragged.isEmpty());
         EXPECT_FALSE (elsewhere.getChildFile ("Idea 3").exists());
         EXPECT_FALSE (folder.getChildFile ("Idea 3").exists());
         ::unlink (folder.getFullPathName().toRawUTF8());
@@ -414,6 +453,7 @@ TEST (DragCommand, AFailedWriteDragsNoOlderFile)
 
     ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
     EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), saving::dragWriteFailedText);
+    EXPECT_TRUE (rig.page->dragged.isEmpty());
     EXPECT_EQ (older.loadFileAsString(), "OLD");
     older.deleteFile();
 }

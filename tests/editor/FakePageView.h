@@ -2,6 +2,7 @@
 
 #include "WebView/PageView.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,6 +36,25 @@ public:
         replaceKeys.add (replaceKey);
     }
 
+    /** Records the file; answers at once with dragBegins, or later by answerDrag when
+        that is not set (a drag whose answer is still on its way). */
+    void startFileDrag (const juce::File& file, std::function<void (bool)> answer) override
+    {
+        dragged.add (file.getFullPathName());
+        if (dragBegins.has_value())
+            answer (*dragBegins);
+        else
+            pendingDrag = std::move (answer);
+    }
+
+    void answerDrag (bool began)
+    {
+        auto answer = std::move (pendingDrag);
+        pendingDrag = nullptr;
+        if (answer)
+            answer (began);
+    }
+
     /** The page emits an event: every listener of that id runs, in registration order. */
     void deliver (const juce::String& eventId, const juce::var& value)
     {
@@ -66,4 +86,7 @@ public:
     std::vector<std::pair<juce::String, juce::var>> emitted;
     juce::StringArray replaceKeys; // one per emitted message, empty for one that must arrive
     juce::StringArray urls;
+    juce::StringArray dragged;              // the files asked to be dragged, in order
+    std::optional<bool> dragBegins = false; // a released button: no drag begins
+    std::function<void (bool)> pendingDrag;
 };

@@ -179,6 +179,100 @@ gboolean onButtonPress (GtkWidget*, GdkEventButton*, gpointer plugWidget)
     return FALSE;
 }
 
+//==============================================================================
+// File drags out of the window. The page decides that a press has become a drag and
+// the editor asks for it; by then the press went to the page, so the latest button-1
+// event is kept here to begin the toolkit's drag from (it carries the device and the
+// time the pointer grab needs).
+GdkEvent* lastPress = nullptr;
+GtkWidget* dragSource = nullptr;
+std::string dragUri;
+
+void keepPress (GdkEvent* event)
+{
+    if (lastPress != nullptr)
+        gdk_event_free (lastPress);
+    lastPress = event != nullptr ? gdk_event_copy (event) : nullptr;
+}
+
+gboolean onPointerButton (GtkWidget*, GdkEventButton* event, gpointer)
+{
+    if (event->button == 1)
+        keepPress (event->type == GDK_BUTTON_PRESS ? (GdkEvent*) event : nullptr);
+    return FALSE;
+}
+
+gboolean onPointerMotion (GtkWidget*, GdkEventMotion* event, gpointer)
+{
+    if (lastPress != nullptr && (event->state & GDK_BUTTON1_MASK) != 0)
+        keepPress ((GdkEvent*) event);
+    return FALSE;
+}
+
+bool buttonOneHeld()
+{
+    if (lastPress == nullptr)
+        return false;
+    auto* device = gdk_event_get_device (lastPress);
+    auto* window = gdk_event_get_window (lastPress);
+    if (device == nullptr || window == nullptr)
+        return false;
+    GdkModifierType mask {};
+    gdk_window_get_device_position (window, device, nullptr, nullptr, &mask);
+    return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+void onDragDataGet (GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer)
+{
+    if (dragUri.empty())
+        return;
+    gchar* uris[] = { (gchar*) dragUri.c_str(), nullptr };
+    gtk_selection_data_set_uris (data, uris);
+}
+
+void onDragEnd (GtkWidget*, GdkDragContext*, gpointer)
+{
+    // The drag's grab took the release from the page: the press is over either way.
+    keepPress (nullptr);
+}
+
+bool beginFileDrag (const std::string& path)
+{
+    if (dragSource == nullptr || ! buttonOneHeld() || ! g_path_is_absolute (path.c_str()))
+        return false;
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri (path.c_str(), nullptr, &error);
+    if (uri == nullptr)
+    {
+        g_error_free (error);
+        return false;
+    }
+    dragUri = uri;
+    g_free (uri);
+
+    // A file is only ever copied out: the host must never move or delete it.
+    static const GtkTargetEntry uriList[] = { { (gchar*) "text/uri-list", 0, 0 } };
+    auto* targets = gtk_target_list_new (uriList, 1);
+    auto* context = gtk_drag_begin_with_coordinates (dragSource, targets, GDK_ACTION_COPY, 1, lastPress, -1, -1);
+    gtk_target_list_unref (targets);
+    if (context == nullptr)
+        return false;
+    gtk_drag_set_icon_name (context, "audio-x-generic", 16, 16);
+    return true;
+}
+
+void startDrag (FrameReader& in)
+{
+    uint32_t id = 0;
+    std::string path;
+    if (! in.u32 (id))
+        return;
+    const bool began = in.text (path) && beginFileDrag (path);
+    FrameWriter answer ((uint8_t) ToEditor::dragBegun);
+    answer.u32 (id).u8 (began ? 1 : 0);
+    sendToEditor (answer);
+}
+
 void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
 {
     // Only our own page talks to the editor.
@@ -314,6 +408,9 @@ void handleFrame (const std::string& body)
             sendToEditor (alive);
             break;
         }
+        case ToHelper::startDrag:
+            startDrag (in);
+            break;
         case ToHelper::quit:
             gtk_main_quit();
             break;
@@ -458,6 +555,13 @@ int main (int argc, char** argv)
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     g_signal_connect (plug, "destroy", G_CALLBACK (gtk_main_quit), nullptr);
     g_signal_connect (view, "button-press-event", G_CALLBACK (onButtonPress), plug);
+    g_signal_connect (view, "button-press-event", G_CALLBACK (onPointerButton), nullptr);
+    g_signal_connect (view, "button-release-event", G_CALLBACK (onPointerButton), nullptr);
+    g_signal_connect (view, "motion-notify-event", G_CALLBACK (onPointerMotion), nullptr);
+    // The plug, not the web view, is the drag's source: the web view answers for drags of its own.
+    dragSource = GTK_WIDGET (plug);
+    g_signal_connect (plug, "drag-data-get", G_CALLBACK (onDragDataGet), nullptr);
+    g_signal_connect (plug, "drag-end", G_CALLBACK (onDragEnd), nullptr);
     gtk_widget_show_all (plug);
 
     std::thread reader (readFrames);

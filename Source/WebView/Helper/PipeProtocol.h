@@ -22,11 +22,12 @@ constexpr uint32_t maxFrameBytes = 512u * 1024u * 1024u;
 /** Frames from the editor to the helper. */
 enum class ToHelper : uint8_t
 {
-    navigate = 'N', // text url
-    evaluate = 'E', // u32 call id (0: no answer wanted), text script
-    resource = 'R', // u32 request id, u8 found, text MIME type, text bytes
-    ping = 'H',     // nothing: the helper answers with alive from its main loop
-    quit = 'Q'      // nothing
+    navigate = 'N',  // text url
+    evaluate = 'E',  // u32 call id (0: no answer wanted), text script
+    resource = 'R',  // u32 request id, u8 found, text MIME type, text bytes
+    ping = 'H',      // nothing: the helper answers with alive from its main loop
+    startDrag = 'D', // u32 drag id, text absolute file path: a file drag from the press in progress
+    quit = 'Q'       // nothing
 };
 
 /** Frames from the helper to the editor. */
@@ -38,7 +39,8 @@ enum class ToEditor : uint8_t
     evaluated = 'V',       // u32 call id, u8 ok, text JSON result or error
     loaded = 'L',          // text url of the page that finished loading
     refused = 'X',         // text url of a navigation that was not allowed
-    alive = 'A'            // nothing: the answer to a ping
+    alive = 'A',           // nothing: the answer to a ping
+    dragBegun = 'D'        // u32 drag id, u8 began: the answer to startDrag
 };
 
 //==============================================================================
