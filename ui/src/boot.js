@@ -38,6 +38,9 @@ import { makeKeyboard } from './panels/keyboard.js';
 import { makeSideChain } from './panels/sideChain.js';
 import { majorKeyMask } from './gen/keys.js';
 import { makeLoved } from './panels/loved.js';
+import { makePreview } from './panels/preview.js';
+import { chordFor } from './gen/chordSources.js';
+import { BAR } from './gen/time.js';
 
 const READY_TEXT = 'Hold a chord to hear the selected idea. With Logic stopped, press Play to audition it.';
 
@@ -162,6 +165,7 @@ export function boot(win = window) {
   });
 
   let draw = null;
+  let preview = null;
   function persist() {
     if (PLUGIN) sync.scheduleSync();
     else writeStore(win, stateJson(S));
@@ -228,6 +232,7 @@ export function boot(win = window) {
     loveSync: (i) => {
       if (loved) loved.edLovedSync(i);
     },
+    preview: () => preview,
   });
   if (early !== null) layout.msg(early);
   loved = makeLoved({
@@ -240,7 +245,22 @@ export function boot(win = window) {
     doc, win, S, NB, plugin: PLUGIN, persist,
     shown: (i) => live.shown(i),
     liveChord: () => live.chord(),
-    browserTick: () => -1,
+    browserTick: () => (preview ? preview.curTick() : -1),
+  });
+
+  // A browser page plays its ideas itself; inside the plug-in the processor does.
+  preview = PLUGIN ? null : makePreview({
+    win, S,
+    // What plays is what the roll draws: the drawing's notes, kept until the next full redraw.
+    notes: () => draw.notes(S.playing),
+    chordAt: (bar) => chordFor(chordCtx(S, live.chord()), bar, bar * BAR),
+    onChange: () => {
+      playing = preview.playing;
+      if (playing) live.restart();
+      layout.updPlay();
+      shell.cardStates(S, NB);
+      draw.redrawSoon();
+    },
   });
 
   // The chords panel and the keyboard.
@@ -267,6 +287,8 @@ export function boot(win = window) {
       return live.chord();
     },
     playing: () => playing,
+    startPreview: () => preview && preview.start(),
+    togglePreview: () => preview && preview.toggle(),
   });
   const sideChain = makeSideChain({
     doc, win, NB, inst: () => INST, native: bridge.native, msg,

@@ -8,6 +8,7 @@ import { chordFor } from '../gen/chordSources.js';
 import { CHAR_VAR, charLabel } from '../state.js';
 import { chordCtx } from '../cardPlay.js';
 import { isObj } from '../gen/helpers.js';
+import { hostTick } from '../gen/previewPlan.js';
 import {
   cleanNotes, pitchRange, velocitySpread, noteColour, isAccent, mixColour, rollView, zoomPage, barBeat, cardMeta,
   cardTitle, ideaTags, capturedMarks, layoutCapLabels, pitchName, spanOf, noteOrder,
@@ -578,9 +579,7 @@ export function makeDraw(ctx) {
   function tickNow() {
     if (ctx.plugin) {
       if (!NB.running || !(NB.tick >= 0)) return -1;
-      const ms = Math.max(0, win.performance.now() - (NB.at || 0));
-      // Between status messages the head moves on at the host's tempo, at most a quarter note.
-      return NB.tick + Math.min(PPQ, (ms / 1000) * (NB.bpm / 60) * PPQ);
+      return hostTick(NB.tick, NB.at || 0, win.performance.now(), NB.bpm);
     }
     const t = typeof ctx.browserTick === 'function' ? ctx.browserTick() : -1;
     return Number.isFinite(t) ? t : -1;
@@ -741,6 +740,8 @@ export function makeDraw(ctx) {
 
   return {
     drawAll, redrawSoon, drawSlot, drawRoll, frame, ideaInfo, setZoom, markChord,
+    /** Card i's notes as drawn (cached until the next full redraw), for the browser preview. */
+    notes: (i) => notesOf(i),
     ROLL_GEO, RHIT, LIVE_BARS,
     get head() { return lastHead; },
   };

@@ -64,6 +64,8 @@ export function makeLayout(env) {
     doc, S, NB, plugin: env.plugin, persist: env.persist, shell: env.shell, native: env.native, toast,
     heldNow: () => NB.held.length > 0,
     onStop: env.onStop,
+    preview: env.preview || (() => null),
+    playing: env.playing,
   });
   const looks = makeLookMenu({ doc, win, S, persist: env.persist, applyLook: env.applyLook });
   const sizes = makeSizes({ doc, win, S, plugin: env.plugin, native: env.native, persist: env.persist });
@@ -91,11 +93,13 @@ export function makeLayout(env) {
     const on = env.playing() || NB.audition;
     if (on && S.playing === i) {
       if (stop && env.plugin) transport.pluginStop();
+      else if (stop && env.preview && env.preview()) env.preview().stop();
       return;
     }
     S.playing = i;
     select(i);
     if (!on && env.plugin) transport.setAudition(true);
+    else if (!on && env.preview && env.preview()) env.preview().start();
   }
 
   actions = makeActions({

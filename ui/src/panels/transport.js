@@ -22,7 +22,8 @@ export function playLook(NB, plugin, playing) {
 
 /**
  * ctx: { doc, S, NB, plugin, persist(), shell, native(type, fields), toast(text), heldNow(),
- *        onStop() (the page's keys let go, as the processor does) }
+ *        onStop() (the page's keys let go, as the processor does), preview() → the browser's
+ *        preview player or null, playing() }
  */
 export function makeTransport(ctx) {
   const { doc, S, NB } = ctx;
@@ -36,6 +37,8 @@ export function makeTransport(ctx) {
   }
   function setBpm(v) {
     S.bpm = tempoValue(v);
+    const player = ctx.preview ? ctx.preview() : null;
+    if (player) player.tempoChanged();
     ctx.shell.tempoBox(S, ctx.plugin);
     if (box) box.setAttribute('aria-valuenow', String(S.bpm));
     ctx.persist();
@@ -55,15 +58,10 @@ export function makeTransport(ctx) {
   }
 
   const play = $('play');
-  // The browser's own preview player is not built yet: its Play button stays away until it is.
-  if (play && !ctx.plugin) {
-    play.hidden = true;
-    play.setAttribute('data-later', '');
-  }
 
   function updPlay() {
     if (!play) return;
-    const look = playLook(NB, ctx.plugin, false);
+    const look = playLook(NB, ctx.plugin, ctx.playing ? ctx.playing() : false);
     play.setAttribute('aria-pressed', look.pressed ? 'true' : 'false');
     const t = $('playTxt');
     if (t) t.textContent = look.label;
@@ -90,8 +88,16 @@ export function makeTransport(ctx) {
 
   if (play && ctx.plugin) {
     play.addEventListener('click', () => {
+      // While the host plays, the processor follows it: Play reads "Synced" and does nothing.
+      if (NB.host) return;
       if (NB.running || NB.audition) pluginStop();
       else setAudition(true);
+    });
+  }
+  if (play && !ctx.plugin) {
+    play.addEventListener('click', () => {
+      const player = ctx.preview ? ctx.preview() : null;
+      if (player) player.toggle();
     });
   }
 
