@@ -92,6 +92,8 @@ export function makeHelp(ctx) {
     span.innerHTML = html;
     el.replaceChildren(span);
     if (!hover) el.title = squash(span.textContent);
+    // The Clean looks fit a long line into its room at once.
+    if (typeof win.dvnFitMsg === 'function') win.dvnFitMsg();
   }
 
   /** A message: page markup with <b> and <i> marks; values in it come through esc(). */
