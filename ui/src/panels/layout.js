@@ -16,6 +16,7 @@ import { bindSelectionRule } from './selection.js';
 import { playerOf } from '../gen/players.js';
 import { whyText } from './why.js';
 import { makeActions } from './actions.js';
+import { makePresets } from './presets.js';
 
 export { whyText };
 
@@ -108,6 +109,11 @@ export function makeLayout(env) {
     loveSync: env.loveSync,
   });
 
+  const presets = makePresets({
+    doc, win, S, plugin: env.plugin, native: env.native, persist: env.persist, msg, toast, undo, updUndo,
+    fill: env.fill, newSeed: env.newSeed, rebuild, controls: () => controls.reboot(), playing: env.playing,
+  });
+
   const newBtn = $('newIdeas');
   if (newBtn) {
     newBtn.addEventListener('click', () => {
@@ -168,8 +174,10 @@ export function makeLayout(env) {
       updUndo();
       pill.update();
       actions.updVl();
+      presets.buildStyles();
     },
     onInit(m) {
+      presets.loadMy(m.presets);
       host = hostName(m.host);
       env.shell.setHost(host);
       if (env.inst()) controls.instSound(m.sound, m.volume);
@@ -186,6 +194,7 @@ export function makeLayout(env) {
       return host;
     },
     controls,
+    presets,
     sizes,
     guide,
   };
