@@ -63,6 +63,7 @@ export function makeSideChain(env) {
   let lastSc = null;
   let drawn = null; // what the line shows: text, levels and confidence
   let menuFor = null; // heard chord and fixes the menu was built for
+  let menuChord = -1; // the heard chord its choices fix
   let pick = -1;
   let tlDrawn = null;
 
@@ -87,6 +88,7 @@ export function makeSideChain(env) {
     const key = `${heard}|${scFixText(SCFIX)}`;
     if (key === menuFor || doc.activeElement === sel) return;
     menuFor = key;
+    menuChord = heard;
     fillSelect(doc, sel, fixMenu(heard, SCFIX));
   }
 
@@ -144,8 +146,8 @@ export function makeSideChain(env) {
   const fixSel = $('scFix');
   if (fixSel) {
     fixSel.addEventListener('change', () => {
-      const heard = scLine(lastSc, SCFIX).heard;
-      const said = chooseFix(SCFIX, heard, fixSel.value);
+      // The menu is not rebuilt while it is open: a choice fixes the chord it was built for.
+      const said = chooseFix(SCFIX, menuChord, fixSel.value);
       fixSel.blur();
       if (said === null) {
         fixSel.value = '';

@@ -106,6 +106,15 @@ test('whole-song fixes: a restored text keeps only real fixes, a choice sends th
   assert.deepEqual(await values(page, 'scFix'), ['0:46,2:9', '2:9', '']);
   assert.equal(await msgText(page), 'Chord fixes cleared: Tarovin plays the chords as it hears them.');
   assert.equal(await text(page, '#scTxt b'), 'C');
+
+  // The heard chord changes while the menu is open: the menu stays, and fixes C.
+  await page.focus('#scFix');
+  await setSc(page, sc({ root: 5 }));
+  await until(async () => (await text(page, '#scTxt b')) === 'F', 3000, 'F heard');
+  assert.equal(await page.$eval('#scFix optgroup', (g) => g.label), 'Close to C');
+  await page.selectOption('#scFix', String(AM));
+  assert.equal((await values(page, 'scFix')).at(-1), '0:46');
+  await until(async () => (await page.$eval('#scFix optgroup', (g) => g.label)) === 'Close to F', 3000, 'the menu for F');
   assert.deepEqual(errors, []);
   await context.close();
 });
