@@ -39,6 +39,7 @@ import { makeSideChain } from './panels/sideChain.js';
 import { majorKeyMask } from './gen/keys.js';
 import { makeLoved } from './panels/loved.js';
 import { makePreview } from './panels/preview.js';
+import { makeChordIdeas } from './panels/chordIdeas.js';
 import { chordFor } from './gen/chordSources.js';
 import { BAR } from './gen/time.js';
 
@@ -166,6 +167,7 @@ export function boot(win = window) {
 
   let draw = null;
   let preview = null;
+  let chordIdeas = null;
   function persist() {
     if (PLUGIN) sync.scheduleSync();
     else writeStore(win, stateJson(S));
@@ -233,6 +235,7 @@ export function boot(win = window) {
       if (loved) loved.edLovedSync(i);
     },
     preview: () => preview,
+    afterNewIdeas: () => chordIdeas && chordIdeas.fresh(),
   });
   if (early !== null) layout.msg(early);
   loved = makeLoved({
@@ -246,6 +249,12 @@ export function boot(win = window) {
     shown: (i) => live.shown(i),
     liveChord: () => live.chord(),
     browserTick: () => (preview ? preview.curTick() : -1),
+    pickedBox: () => (chordIdeas ? chordIdeas.pickIdx() : -1),
+    afterDrawAll: () => {
+      if (!chordIdeas) return;
+      chordIdeas.render();
+      chordIdeas.beat(PLUGIN && NB.bpmOk !== false ? NB.bpm : S.bpm);
+    },
   });
 
   // A browser page plays its ideas itself; inside the plug-in the processor does.
@@ -294,6 +303,19 @@ export function boot(win = window) {
     doc, win, NB, inst: () => INST, native: bridge.native, msg,
     toast: (t) => shell.toast(t), say: (t) => shell.say(t),
   });
+
+  // Chord ideas over the roll: Try plays at once (an audition in the plug-in while the host is stopped).
+  chordIdeas = makeChordIdeas({
+    doc, win, S, NB, msg, persist, redraw: redrawAll,
+    play: () => {
+      if (!PLUGIN) {
+        if (preview) preview.start();
+      } else if (!NB.running && !NB.audition && !NB.host) layout.audition(true);
+    },
+    geo: () => draw.ROLL_GEO,
+  });
+  win.dvnChordIdeas = chordIdeas;
+  chordIdeas.render();
 
   // A shared look brought by "All plugins" before "init" would be overwritten
   // by the restored state: it is kept here and applied, and saved, at "init".

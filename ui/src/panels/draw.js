@@ -299,6 +299,11 @@ export function makeDraw(ctx) {
       c.fillStyle = b === nowBar ? cv.cool : cv.muted;
       c.font = fontOf(10, face('--f-mono'));
       c.fillText(String(b + 1), x + 7 * d, lane * 0.62);
+      const picked = typeof ctx.pickedBox === 'function' ? ctx.pickedBox() : -1;
+      if (picked >= 0 && S.src === 'prog' && b % 4 === picked) {
+        c.fillStyle = cv.cool;
+        c.fillRect(x + 4 * d, lane - 4 * d, xOf((b + 1) * BAR) - x - 8 * d, 2 * d);
+      }
       if (!showCap) {
         const name = barChord(b, head);
         if (name !== '—') {
@@ -573,6 +578,7 @@ export function makeDraw(ctx) {
     ideaInfo();
     drawRoll(lastSounding === S.sel ? head : -1);
     zoomButtons();
+    if (typeof ctx.afterDrawAll === 'function') ctx.afterDrawAll();
   }
 
   /** The play position now, in ticks, or -1 when nothing plays. */

@@ -132,6 +132,7 @@ export function makeLayout(env) {
       rebuild();
       env.persist();
       msg(newIdeasText(S, Math.min(open, result.gs.length), result));
+      if (env.afterNewIdeas) env.afterNewIdeas();
     });
   }
   const undoBtn = $('undo');
@@ -189,6 +190,7 @@ export function makeLayout(env) {
       pill.update();
     },
     updPlay: transport.updPlay,
+    audition: transport.setAudition,
     resized: sizes.resized,
     get host() {
       return host;
