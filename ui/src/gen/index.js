@@ -55,3 +55,7 @@ export {
 } from './mixLayer.js';
 export { mkMix, fitChords, makeMix, mixApply, mixSurprise } from './mix.js';
 export { fromHook, vLike, vSimplify, vKeepRhythm, vKeepNotes, vSurprise, vFx } from './variations.js';
+export {
+  TAKE_IDS, TAKE_N, TAKE_D, LOCK_IDS, LOCK_N, TK_H, TK_G, TK_FIELDS,
+  takeAble, takeBase, makeTake, makeTakes, checkLocks, brokenLocks,
+} from './takes.js';
