@@ -236,11 +236,11 @@ export function makeShell(doc, win) {
   /**
    * In the plug-in Space and the host's other key commands must reach the
    * host, so after a click the focus is given up again, except by elements
-   * that need it to work.
+   * that need it to work (the side list walks its items with the arrow keys).
    */
   function releaseFocus() {
     const KEEP = 'input, select, textarea, [contenteditable=""], [contenteditable="true"], [role="menu"], '
-      + '[aria-haspopup], [aria-expanded="true"], dialog';
+      + '[aria-haspopup], [aria-expanded="true"], dialog, #side';
     doc.addEventListener('pointerup', (e) => {
       if (e.button !== 0) return;
       win.setTimeout(() => {

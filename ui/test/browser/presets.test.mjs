@@ -276,3 +276,83 @@ test('a browser that cannot store the list says so and keeps the list it had', a
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+const sideState = (page) => page.evaluate(() => ({
+  open: !document.getElementById('side').hidden,
+  heads: Array.from(document.querySelectorAll('#sList .sHead')).map((b) => [b.textContent, b.getAttribute('aria-expanded')]),
+  items: Array.from(document.querySelectorAll('#sList .sItem')).map((b) => b.querySelector('.sTx').textContent),
+  sel: (document.querySelector('#sList .sItem.sel .sTx') || {}).textContent || '',
+  none: (document.querySelector('#sList .sNone') || {}).textContent || '',
+  focus: document.activeElement ? document.activeElement.className : '',
+}));
+
+test('side list: folding with counts, the shown group open, find, nothing found, Escape and picking', async () => {
+  const { page, context, errors } = await pluginPage('[]');
+  await choose(page, 'style', 'Funk pluck');
+  await page.click('#charMod [data-list]');
+  let side = await sideState(page);
+  assert.equal(side.open, true);
+  assert.equal(side.sel, 'Funk pluck');
+  assert.equal(side.focus, 'sItem sel');
+  assert.equal(side.items[0], 'All styles');
+  // The general presets' group holds the shown preset; every style group starts folded.
+  assert.deepEqual(side.heads.slice(0, 3), [['Duskvane presets', null], ['Pop6›', 'false'], ['Piano ballad6›', 'false']]);
+  assert.ok(side.items.includes('Funk pluck') && !side.items.includes('Radio pluck'));
+
+  await page.fill('#sFind', 'echo');
+  side = await sideState(page);
+  assert.equal(side.items.length, 17);
+  assert.ok(side.items.every((t) => t.toLowerCase().includes('echo')));
+  assert.ok(side.heads.every(([, open]) => open !== 'false'), 'searching ignores folding');
+
+  await page.fill('#sFind', 'xyzzy');
+  assert.equal((await sideState(page)).none, 'Nothing called “xyzzy”');
+  await page.press('#sFind', 'Escape');
+  side = await sideState(page);
+  assert.equal(await page.$eval('#sFind', (el) => el.value), '');
+  assert.equal(side.open, true, 'Escape first clears the find text');
+
+  // A heading unfolds its group; a click on an item sets the menu, which makes the ideas.
+  await page.click('#sList .sHead[data-group="Duskvane · House"]');
+  await page.click('#sList .sItem[data-value]:has-text("Dub house echo")');
+  assert.equal(await shownText(page, 'style'), 'Dub house echo');
+  assert.match(await msgHtml(page), /^<b>Dub house echo:<\/b> 8 new ideas/);
+  await until(async () => !(await sideState(page)).open, 2000, 'the list to close');
+
+  // The shown value moving into a folded group opens it.
+  await choose(page, 'style', 'Cassette echo');
+  await page.click('#charMod [data-list]');
+  side = await sideState(page);
+  assert.deepEqual(side.heads.find(([t]) => t.startsWith('Lo-fi')), ['Lo-fi6⌄', 'true']);
+  assert.equal(side.sel, 'Cassette echo');
+  await page.keyboard.press('Escape');
+  assert.equal((await sideState(page)).open, false);
+
+  // On the Chord rhythm tab the list mirrors the chord-rhythm menu.
+  await page.click('#pgRhy');
+  await page.click('#rhyMod [data-list]');
+  side = await sideState(page);
+  assert.ok(side.heads.some(([t]) => t.startsWith('Players8')));
+  await page.mouse.click(900, 400);
+  assert.equal((await sideState(page)).open, false, 'a press outside closes it');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a preset with open cards ends in one "sync"; typed names never play the computer keyboard', async () => {
+  const { page, context, errors } = await pluginPage('[]');
+  await sleep(400);
+  const n = (await commands(page, 'sync')).length;
+  await choose(page, 'style', 'Wild card');
+  await sleep(600);
+  assert.equal((await commands(page, 'sync')).length, n + 1);
+
+  await page.click('#saveStyle');
+  await page.fill('#styleName', '');
+  await page.keyboard.type('asdfz');
+  assert.equal(await page.$eval('#styleName', (el) => el.value), 'asdfz');
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await commands(page, 'uiChord'), []);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
