@@ -6,6 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageHarness, openPage, commands, shownCards, sleep, until } from './harness.mjs';
+import { loadMy, myText, MAX_PRESETS_TEXT } from '../../src/myPresets.js';
 
 let h;
 before(async () => {
@@ -241,13 +242,15 @@ test('stored lists are read safely: a non-array, an unknown Character, a missing
 });
 
 test('a list longer than the store keeps is not sent, and no "Saved" toast shows', async () => {
-  // About 28,000 stored presets come to just under what the store keeps; one more goes over.
-  const one = JSON.stringify(userPreset('Filler'));
-  const n = Math.floor(7999999 / (one.length + 1));
-  const text = `[${Array.from({ length: n }, () => one).join(',')}]`;
-  assert.ok(text.length <= 7999999 && text.length + one.length + 1 > 7999999);
+  // One stored preset whose cards bring the list to 40 characters under what the store keeps.
+  const withName = (len) => JSON.stringify([userPreset('Big', {
+    cards: { arp: Array.from({ length: 8 }, (_, i) => ({ g: { kind: 'rhythm', style: 'Keys', seq: 'x---', name: `${i}`.padEnd(len, 'n') }, locked: true })) },
+  })]);
+  const probe = myText(loadMy(withName(1000))).length;
+  const text = withName(1000 + Math.floor((MAX_PRESETS_TEXT - 40 - probe) / 8));
+  const kept = myText(loadMy(text));
+  assert.ok(kept !== null && kept.length > MAX_PRESETS_TEXT - 48);
   const { page, context, errors } = await pluginPage(text);
-  await until(async () => (await page.$$eval('#style option', (os) => os.length)) > n, 30000, 'the long list');
   await page.click('#saveStyle');
   await page.fill('#styleName', 'One more');
   await page.click('#styleCards');
