@@ -7,6 +7,7 @@
 import { CHAR_NAMES } from './gen/characters.js';
 import { PRESETS } from './gen/chordTables.js';
 import { isObj } from './gen/helpers.js';
+import { songParts } from './gen/song.js';
 import { PAGES, CARDS, defaultState } from './state.js';
 
 const own = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
@@ -155,12 +156,6 @@ function busy(v) {
   return Number.isFinite(n) ? Math.min(1, Math.max(-1, Math.floor(n * 4 + 0.5) / 4)) : undefined;
 }
 
-function song(v) {
-  if (!Array.isArray(v)) return undefined;
-  return v.slice(0, 64).filter((p) => Array.isArray(p) && typeof p[0] === 'string' && Number.isFinite(toNum(p[1])))
-    .map((p) => [p[0].slice(0, 16), Math.min(64, Math.max(1, Math.floor(toNum(p[1]))))]);
-}
-
 function edLoved(v) {
   if (!isObj(v)) return undefined;
   const out = {};
@@ -230,7 +225,7 @@ export const FIELDS = Object.freeze({
   rollPage: int(0, 7),
   secOn: bool(),
   secK: text(64),
-  song,
+  song: songParts,
   songOn: bool(),
   songPa: bool(),
   songStart: int(1, 999),

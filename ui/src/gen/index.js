@@ -59,3 +59,8 @@ export {
   TAKE_IDS, TAKE_N, TAKE_D, LOCK_IDS, LOCK_N, TK_H, TK_G, TK_FIELDS,
   takeAble, takeBase, makeTake, makeTakes, checkLocks, brokenLocks,
 } from './takes.js';
+export {
+  SECS, SEC_IDS, SONG_REST, SONG_REST_N, SONG_MIN, SONG_MAX, SONG_LENS, SONG_PARTS_MAX, SONG_PLAY_MAX, SONG_TPL, SONG, SEC_VEL,
+  songLenOk, songParts, songLayout, songBars, songLenTxt, songPosTxt, songName,
+} from './song.js';
+export { secSeed, secMake, secVel } from './sections.js';
