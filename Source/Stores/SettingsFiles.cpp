@@ -50,7 +50,7 @@ juce::File fromUserDirs (const juce::String& key)
         if (value.startsWith ("$HOME/"))
             return juce::File ("~").getChildFile (value.substring (6));
         if (value == "$HOME" || value == "$HOME/")
-            return {}; // the home folder itself is no download folder of its own
+            return {}; // xdg-user-dirs sets a folder to the home folder to switch it off
         return absoluteOrNone (value);
     }
     return {};
@@ -90,16 +90,39 @@ juce::File dragDir()
 }
 
 juce::File supportDir() { return userSettingsRoot().getChildFile ("Duskvane").getChildFile ("Tarovin"); }
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+/** A user folder as xdg-user-dirs names it: its environment variable, else its line in
+    user-dirs.dirs, else the home folder's child of the usual name. */
+juce::File xdgUserDir (const juce::String& key, const juce::String& usualName)
+{
+    if (const auto named = absoluteOrNone (juce::SystemStats::getEnvironmentVariable (key, {})); named != juce::File())
+        return named;
+    if (const auto listed = fromUserDirs (key); listed != juce::File())
+        return listed;
+    return juce::File ("~").getChildFile (usualName);
+}
+} // namespace
+#endif
+
 juce::File downloadsDir()
 {
 #if JUCE_LINUX || JUCE_BSD
-    if (const auto named = absoluteOrNone (juce::SystemStats::getEnvironmentVariable ("XDG_DOWNLOAD_DIR", {}));
-        named != juce::File())
-        return named;
-    if (const auto listed = fromUserDirs ("XDG_DOWNLOAD_DIR"); listed != juce::File())
-        return listed;
-#endif
+    return xdgUserDir ("XDG_DOWNLOAD_DIR", "Downloads");
+#else
     return juce::File ("~/Downloads");
+#endif
+}
+
+juce::File musicDir()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE reads only ~/.config/user-dirs.dirs; this follows XDG_CONFIG_HOME like every other per-user file.
+    return xdgUserDir ("XDG_MUSIC_DIR", "Music");
+#else
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+#endif
 }
 
 juce::File presetsFile() { return supportDir().getChildFile ("Presets.json"); }

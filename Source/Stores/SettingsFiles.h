@@ -16,6 +16,9 @@ juce::File supportDir();
 /** The user's download folder (not created): on Linux $XDG_DOWNLOAD_DIR, else the one
     user-dirs.dirs names, else ~/Downloads; ~/Downloads elsewhere. */
 juce::File downloadsDir();
+/** The user's music folder (not created): on Linux $XDG_MUSIC_DIR, else the one
+    user-dirs.dirs names, else ~/Music; the system's music folder elsewhere. */
+juce::File musicDir();
 /** The per-user folder for dragged files (not created): on Linux
     $XDG_RUNTIME_DIR/Tarovin, or $XDG_CACHE_HOME/Duskvane/Tarovin/Drag (~/.cache) without
     a runtime folder; the temporary folder's "Tarovin" elsewhere. Never a folder in the

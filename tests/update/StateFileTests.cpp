@@ -1,3 +1,4 @@
+#include "Stores/Loved.h"
 #include "Stores/SettingsFiles.h"
 #include "Update/UpdateState.h"
 #include "UpdateTestSupport.h"
@@ -167,6 +168,36 @@ TEST (UserFolders, DownloadsComeFromTheEnvironmentThenUserDirsThenTheHomeFolder)
         if (c.line != nullptr)
             dirs.replaceWithText (c.line);
         EXPECT_EQ (settings::downloadsDir(), c.expected) << c.variable << " / " << (c.line ? c.line : "no file");
+    }
+}
+
+TEST (UserFolders, TheLovedFolderIsInTheMusicFolderTheEnvironmentOrUserDirsName)
+{
+    TempFolder temp;
+    ScopedEnvironment env;
+    env.set ("XDG_CONFIG_HOME", temp.folder.getFullPathName());
+    const auto dirs = temp.folder.getChildFile ("user-dirs.dirs");
+    const auto home = juce::File ("~");
+    const struct
+    {
+        const char* variable;
+        const char* line;
+        juce::File music;
+    } cases[] = {
+        { "/srv/tunes", "XDG_MUSIC_DIR=\"$HOME/Musik\"", juce::File ("/srv/tunes") },
+        { "", "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"", home.getChildFile ("Musik") },
+        { "", "XDG_MUSIC_DIR=\"/data/Music\"", juce::File ("/data/Music") },
+        { "", "XDG_MUSIC_DIR=\"$HOME\"", home.getChildFile ("Music") },
+        { "", nullptr, home.getChildFile ("Music") },
+    };
+    for (const auto& c : cases)
+    {
+        env.set ("XDG_MUSIC_DIR", c.variable);
+        dirs.deleteFile();
+        if (c.line != nullptr)
+            dirs.replaceWithText (c.line);
+        EXPECT_EQ (settings::musicDir(), c.music) << c.variable << " / " << (c.line ? c.line : "no file");
+        EXPECT_EQ (loved::folder(), c.music.getChildFile ("Duskvane/Tarovin/Loved"));
     }
 }
 } // namespace
