@@ -109,3 +109,13 @@ test('length and position texts', () => {
     assert.equal(songLenOk(n), ok, String(n));
   }
 });
+
+test('golden sections: two stored cards make the stored section events', async () => {
+  const { readFileSync } = await import('node:fs');
+  const list = JSON.parse(readFileSync(new URL('golden/builds-sections.json', import.meta.url), 'utf8'));
+  assert.equal(list.length, 10);
+  for (const { card, id, rows } of list) {
+    assert.ok(rows.length > 0);
+    assert.deepEqual(toRows(render(secMake(card, id))), rows, `${card.name} ${id}`);
+  }
+});

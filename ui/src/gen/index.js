@@ -64,3 +64,4 @@ export {
   songLenOk, songParts, songLayout, songBars, songLenTxt, songPosTxt, songName,
 } from './song.js';
 export { secSeed, secMake, secVel } from './sections.js';
+export { motifSteps, hookRaw, hookCap } from './hook.js';

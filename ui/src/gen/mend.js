@@ -119,6 +119,48 @@ function mendFx(fx) {
   return m.out;
 }
 
+const HK_FORMS = ['classic', 'sequence', 'contrast', 'riff'];
+
+/** Motif steps within two bars of `spb` steps: whole, distinct, in order; undefined when none remain. */
+function motifRhythm(v, spb) {
+  if (!Array.isArray(v)) return undefined;
+  const steps = [...new Set(v.filter((s) => finite(s)).map((s) => Math.round(s)).filter((s) => s >= 0 && s < 2 * spb))]
+    .sort((a, b) => a - b);
+  return steps.length ? steps : undefined;
+}
+
+function sameList(a, b) {
+  return Array.isArray(a) && Array.isArray(b) && a.length === b.length && a.every((x, i) => Object.is(x, b[i]));
+}
+
+/** A stored hook's fields, each within its values; the same object when sound. */
+function mendHk(hk, spb) {
+  const m = new Mender(hk);
+  m.int('v', 1, 99, 1, true);
+  if (m.get('feel') !== undefined && typeof m.get('feel') !== 'string') m.drop('feel');
+  if (!HK_FORMS.includes(m.get('form'))) m.set('form', 'classic');
+  for (const key of ['rhy', 'rhy2']) {
+    const v = m.get(key);
+    if (v === undefined) continue;
+    const steps = motifRhythm(v, spb);
+    if (steps === undefined) m.drop(key);
+    else if (!sameList(steps, v)) m.set(key, steps);
+  }
+  const line = Array.isArray(m.get('line')) ? m.get('line') : [];
+  const values = line.map((x) => (finite(x) ? x : typeof x === 'string' && x.trim() !== '' ? Number(x) : NaN))
+    .filter(Number.isFinite).map((x) => clamp(Math.round(x), 0, 10));
+  if (!values.length) values.push(0);
+  if (!sameList(values, line)) m.set('line', values);
+  if (m.get('peak') !== 5 && m.get('peak') !== 6) m.set('peak', 6);
+  if (m.get('end') !== 'loop' && m.get('end') !== 'long') m.set('end', 'long');
+  m.num('app', 0, 0.8, 0);
+  m.int('shift', 0, 2, 1);
+  m.num('pickup', 0, 1, 0);
+  if (m.get('home') !== 0 && m.get('home') !== 2) m.set('home', 0);
+  if (m.get('rest') !== undefined && typeof m.get('rest') !== 'boolean') m.set('rest', asFlag(m.get('rest')));
+  return m.out;
+}
+
 function mendCommon(m) {
   m.set('char', CHAR_NAMES.includes(m.get('char')) ? m.get('char') : 'Pulse');
   m.num('energy', 0, 1, 0.5);
@@ -167,7 +209,11 @@ function mendCell(g) {
     else m.drop('accent');
   }
   if (m.get('sq') !== undefined) m.set('sq', mendSq(m.get('sq'), m.get('shape')));
-  if (m.get('hook') && m.get('hk') !== undefined && !isObj(m.get('hk'))) m.drop('hk');
+  if (m.get('hook') && m.get('hk') !== undefined) {
+    const hk = isObj(m.get('hk')) ? mendHk(m.get('hk'), BAR / m.get('stepT')) : undefined;
+    if (hk === undefined) m.drop('hk');
+    else m.set('hk', hk);
+  }
   return m.out;
 }
 

@@ -29,11 +29,14 @@ import { applyFx } from './fxLayer.js';
 import { rhythmRender } from './rhythmPlay.js';
 import { mixRender } from './mixLayer.js';
 import { pfApply } from './playerFeel.js';
+import { hookRaw } from './hook.js';
 
 const LAYER_NAMES = Object.freeze(['mix', 'playerFeel', 'chordRhythm', 'hook', 'fx']);
 
 /** The layers every page renders with. */
-export const STANDARD_LAYERS = Object.freeze({ mix: mixRender, playerFeel: pfApply, chordRhythm: rhythmRender, fx: applyFx });
+export const STANDARD_LAYERS = Object.freeze({
+  mix: mixRender, playerFeel: pfApply, chordRhythm: rhythmRender, hook: hookRaw, fx: applyFx,
+});
 
 /**
  * The genome at its speed: a copy whose step is stepT / speed, remembering
