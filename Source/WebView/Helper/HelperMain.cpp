@@ -232,7 +232,25 @@ void onDragDataGet (GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, 
 
 void onDragEnd (GtkWidget*, GdkDragContext*, gpointer)
 {
-    // The drag's grab took the release from the page: the press is over either way.
+    // The drag's grab took the button's release from the page, which would go on taking
+    // the button as held (and see no next press): it gets a release where the pointer is.
+    auto* window = view != nullptr ? gtk_widget_get_window (GTK_WIDGET (view)) : nullptr;
+    auto* device = lastPress != nullptr ? gdk_event_get_device (lastPress) : nullptr;
+    if (window != nullptr && device != nullptr)
+    {
+        auto* release = gdk_event_new (GDK_BUTTON_RELEASE);
+        auto& b = release->button;
+        b.window = GDK_WINDOW (g_object_ref (window));
+        b.send_event = TRUE;
+        b.time = gtk_get_current_event_time();
+        b.button = 1;
+        b.state = GDK_BUTTON1_MASK;
+        gdk_window_get_device_position_double (window, device, &b.x, &b.y, nullptr);
+        gdk_device_get_position_double (device, nullptr, &b.x_root, &b.y_root);
+        gdk_event_set_device (release, device);
+        gtk_widget_event (GTK_WIDGET (view), release);
+        gdk_event_free (release);
+    }
     keepPress (nullptr);
 }
 
