@@ -10,7 +10,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libgtk-3-dev libwebkit2gtk-4.1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool xauth chromium
+    xvfb xdotool xauth chromium openbox
     synthv1-lv2 qmidiarp python3-mido unzip
     fluidsynth fluid-soundfont-gm
     libcurl4-openssl-dev
