@@ -74,7 +74,7 @@ test('plug-in: a heart saves the card once to Loved; the panel lists it, Remove 
   await context.close();
 });
 
-test('plug-in: Voicing on a hearted card keeps one automatic copy, gone again when switched back', async () => {
+test('plug-in: Voicing on a hearted card keeps one automatic copy, gone again when switched back or undone', async () => {
   const { page, context, errors } = await pluginPage();
   // The first arp card that takes Voicing.
   await page.click('#slots .slot:nth-child(1) .nm');
@@ -97,6 +97,13 @@ test('plug-in: Voicing on a hearted card keeps one automatic copy, gone again wh
   const left = await storedLoved(page);
   assert.deepEqual(left.map((f) => JSON.parse(f.json).id), [first.id]);
   assert.equal(await page.$eval('#lovedN', (el) => el.textContent), '1');
+
+  // Undo brings the copy in step too: switched on again, then undone, the copy goes.
+  await page.click('#aVl');
+  await until(async () => (await storedLoved(page)).length === 2, 3000, 'the copy saved again');
+  await page.click('#undo');
+  await until(async () => (await commands(page, 'lovedRemove')).length === 2, 3000, 'the copy removed by Undo');
+  assert.deepEqual((await storedLoved(page)).map((f) => JSON.parse(f.json).id), [first.id]);
   assert.deepEqual(errors, []);
   await context.close();
 });
