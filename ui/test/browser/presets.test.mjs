@@ -115,6 +115,26 @@ test('the pick is remembered by name: deleting a user preset listed before it ke
   await page.reload();
   await until(async () => (await shownCards(page)).names.length === 8, 15000, 'eight cards');
   assert.equal(await shownText(page, 'style'), 'Funk pluck');
+
+  // The same holds for a user preset: "Mine" stays shown when the one before it goes elsewhere.
+  await page.evaluate(() => {
+    const list = JSON.parse(localStorage.getItem('tarovin-presets-v1'));
+    localStorage.setItem('tarovin-presets-v1', JSON.stringify([{ ...list[0], n: 'First' }, ...list]));
+  });
+  await page.reload();
+  await until(async () => (await shownCards(page)).names.length === 8, 15000, 'eight cards');
+  await choose(page, 'style', 'Mine');
+  assert.equal(await menuValue(page, 'style'), 'm1');
+  // Another window deletes "First".
+  await page.evaluate(() => {
+    const list = JSON.parse(localStorage.getItem('tarovin-presets-v1'));
+    localStorage.setItem('tarovin-presets-v1', JSON.stringify(list.slice(1)));
+  });
+  await page.reload();
+  await until(async () => (await shownCards(page)).names.length === 8, 15000, 'eight cards');
+  await page.click('#pgRhy');
+  assert.equal(await shownText(page, 'genre'), 'Mine');
+  assert.equal(await menuValue(page, 'genre'), 'm0');
   assert.deepEqual(errors, []);
   await context.close();
 });
