@@ -409,6 +409,7 @@ export function makePresets(env) {
     x.id = 'sideX';
     x.textContent = '×';
     x.setAttribute('aria-label', 'Close');
+    x.title = 'Close the list';
     x.addEventListener('click', () => sideOpen(false));
     head.append(title, x);
     const find = doc.createElement('input');
@@ -416,6 +417,7 @@ export function makePresets(env) {
     find.type = 'search';
     find.placeholder = 'Find…';
     find.autocomplete = 'off';
+    find.title = "Type part of a style's or preset's name; Escape clears it";
     find.addEventListener('input', () => syncSide(false));
     const list = doc.createElement('div');
     list.id = 'sList';
