@@ -25,6 +25,7 @@ const STEPS = 16;
 const MSG_STEPS = 6;
 const MSG_CUTS = 20;
 const ARROW_PX = 14;
+const SLACK_PX = 0.25;
 const BRACKETS = /\s+\([^()]*\)/g;
 
 // ---- text rules (pure) ---------------------------------------------------------------
@@ -73,8 +74,10 @@ export function startFitting(win) {
   const px = (v) => parseFloat(v) || 0;
   const shown = (el) => el.isConnected && el.getClientRects().length > 0;
 
+  // The inner width less the padding, in fractions of a pixel.
   function room(el, cs) {
-    return el.clientWidth - px(cs.paddingLeft) - px(cs.paddingRight);
+    const w = el.getBoundingClientRect().width;
+    return w - px(cs.borderLeftWidth) - px(cs.borderRightWidth) - px(cs.paddingLeft) - px(cs.paddingRight);
   }
 
   function textWidth(text, cs) {
@@ -111,7 +114,9 @@ export function startFitting(win) {
       const o = el.options[el.selectedIndex];
       return !!o && textWidth(o.textContent, cs) > space - ARROW_PX;
     }
-    return contentWidth(el) > space - 1 || el.scrollWidth > el.clientWidth;
+    // A label whose box is as wide as its text (a button in a row) fits; one clipped by
+    // its box shows an ellipsis for any fraction over, so the slack is a quarter pixel.
+    return contentWidth(el) > space + SLACK_PX || el.scrollWidth > el.clientWidth;
   }
 
   const own = (el) => el.children.length === 0;
@@ -159,17 +164,43 @@ export function startFitting(win) {
     }
   }
 
-  /** Fits one element into its room. */
-  function fitOne(el) {
-    undo(el);
-    if (!shown(el) || !over(el)) return;
-    touched.add(el);
-    let size = px(win.getComputedStyle(el).fontSize);
-    for (let k = 0; k < STEPS && size - STEP_PX >= MIN_PX - 1e-6 && over(el); k++) {
-      size -= STEP_PX;
-      el.style.fontSize = `${size}px`;
+  /** Lowers the font of every overflowing element, in rounds that each lay out once. */
+  function shrinkAll(els) {
+    // Read: which overflow, and by how much at their computed size.
+    let todo = [];
+    for (const el of els) {
+      if (!shown(el) || !over(el)) continue;
+      const cs = win.getComputedStyle(el);
+      const size = px(cs.fontSize);
+      const space = room(el, cs) - (el.tagName === 'SELECT' ? ARROW_PX : 0);
+      const o = el.tagName === 'SELECT' ? el.options[el.selectedIndex] : null;
+      const wide = o ? textWidth(o.textContent, cs) : contentWidth(el);
+      const lowest = Math.max(MIN_PX, size - STEPS * STEP_PX);
+      // Widths scale with the font: start one step above the estimate and go down.
+      const guess = wide > 0 ? Math.floor((size * space) / wide / STEP_PX) * STEP_PX + STEP_PX : lowest;
+      todo.push({ el, size: Math.min(size, Math.max(lowest, guess)), lowest, top: size });
+      touched.add(el);
     }
-    if (!over(el)) return;
+    const done = [];
+    for (let round = 0; todo.length && round <= STEPS; round++) {
+      for (const t of todo) {
+        if (t.size < t.top) t.el.style.fontSize = `${t.size}px`;
+      }
+      const next = [];
+      for (const t of todo) {
+        if (!over(t.el)) continue;
+        if (t.size - STEP_PX >= t.lowest - 1e-6) {
+          t.size = Math.min(t.size, t.top) - STEP_PX;
+          next.push(t);
+        } else done.push(t.el);
+      }
+      todo = next;
+    }
+    return done;
+  }
+
+  /** What is left when the font is as small as it may be: spacing, then shorter texts. */
+  function shorten(el) {
     el.style.letterSpacing = '0';
     if (!over(el)) return;
     if (el.tagName === 'SELECT') {
@@ -189,6 +220,12 @@ export function startFitting(win) {
       for (let t = dropLastPart(el.textContent); t !== null && over(el); t = dropLastPart(t)) setText(el, t);
     }
     if (el.matches(NAME) && over(el) && /\s/.test(el.textContent.trim())) el.classList.add('two');
+  }
+
+  /** Fits elements into their rooms (undoing the last fitting first). */
+  function fitEach(els) {
+    for (const el of els) undo(el);
+    for (const el of shrinkAll(els)) shorten(el);
   }
 
   // ---- the message line ----------------------------------------------------------------
@@ -267,7 +304,7 @@ export function startFitting(win) {
     placeMsg();
     for (const el of Array.from(touched)) if (!el.isConnected) touched.delete(el);
     if (isClean()) {
-      for (const el of doc.querySelectorAll(FITTED)) fitOne(el);
+      fitEach(Array.from(doc.querySelectorAll(FITTED)));
       fitMsg();
     } else {
       for (const el of Array.from(touched)) undo(el);
@@ -344,5 +381,5 @@ export function startFitting(win) {
   }
   if (doc.fonts && doc.fonts.ready) doc.fonts.ready.then(request, () => {});
   request();
-  return { fitAll, fitMsg: msgNow, placeMsg, request };
+  return { fitAll, fitMsg: msgNow, placeMsg, request, fitOne: (el) => fitEach([el]) };
 }
