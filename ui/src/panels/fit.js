@@ -114,9 +114,10 @@ export function startFitting(win) {
       const o = el.options[el.selectedIndex];
       return !!o && textWidth(o.textContent, cs) > space - ARROW_PX;
     }
-    // A label whose box is as wide as its text (a button in a row) fits; one clipped by
-    // its box shows an ellipsis for any fraction over, so the slack is a quarter pixel.
-    return contentWidth(el) > space + SLACK_PX || el.scrollWidth > el.clientWidth;
+    // A label whose box is as wide as its text (a button in a row) fits within rounding;
+    // one clipped by its box shows an ellipsis for any fraction over.
+    const slack = cs.overflowX === 'visible' ? SLACK_PX : 0.01;
+    return contentWidth(el) > space + slack || el.scrollWidth > el.clientWidth;
   }
 
   const own = (el) => el.children.length === 0;
