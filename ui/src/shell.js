@@ -16,6 +16,8 @@ export function makeShell(doc, win) {
   let tempoUnknown = false;
   let sigShown = '';
   let host = '';
+  // The idea each card showed last: a card whose idea changed rises in anew.
+  let shownIdeas = null;
   const say = (text) => hostText(text, host);
 
   function toast(text) {
@@ -34,11 +36,19 @@ export function makeShell(doc, win) {
   function buildSlots(S, handlers) {
     const box = $('slots');
     box.textContent = '';
+    const before = shownIdeas;
+    shownIdeas = [];
+    let freshN = 0;
     for (let i = 0; i < CARDS; i++) {
       const slot = S.slots[i] || {};
       const g = slot.g && typeof slot.g === 'object' ? slot.g : null;
       const card = doc.createElement('div');
       card.className = 'slot';
+      shownIdeas.push(g);
+      if (before && g && before[i] !== g) {
+        card.classList.add('fresh');
+        card.style.setProperty('--fresh-i', String(freshN++));
+      }
       card.dataset.i = String(i);
       card.tabIndex = 0;
       const char = g && (g.kind === 'mix' && g.a ? g.a.char : g.char);

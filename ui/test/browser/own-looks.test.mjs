@@ -182,3 +182,35 @@ test('pictures of Clean, Clean Dark, Aurora and Studio at S and L', async () => 
   }
   await context.close();
 });
+
+test('new ideas rise in one after another; Clean and reduced motion keep still', async () => {
+  const { page, context } = await booted();
+  const cards = () => page.evaluate(() => Array.from(document.querySelectorAll('#slots .slot')).map((c) => ({
+    fresh: c.classList.contains('fresh'), i: c.style.getPropertyValue('--fresh-i'), anim: getComputedStyle(c).animationName,
+    delay: getComputedStyle(c).animationDelay,
+  })));
+  await page.click('#slots .slot:nth-child(2) .hrt');
+  const names = () => page.evaluate(() => Array.from(document.querySelectorAll('#slots .nm')).map((n) => n.textContent).join('|'));
+  const was = await names();
+  await page.click('#newIdeas');
+  await until(async () => (await names()) !== was, 5000, 'new ideas');
+  const got = await cards();
+  assert.equal(got[1].fresh, false, 'the hearted card keeps its idea');
+  const fresh = got.filter((c) => c.fresh);
+  assert.equal(fresh.length, 7);
+  assert.deepEqual(fresh.map((c) => c.i), ['0', '1', '2', '3', '4', '5', '6']);
+  assert.deepEqual(fresh.map((c) => c.anim), new Array(7).fill('cardIn'));
+  assert.equal(fresh[2].delay, '0.11s');
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  assert.deepEqual((await cards()).filter((c) => c.fresh).map((c) => c.anim), new Array(7).fill('none'));
+  await page.emulateMedia({ reducedMotion: 'no-preference' });
+  await chooseLook(page, 'clean');
+  await page.click('#setBtn');
+  const before = await names();
+  await page.click('#newIdeas');
+  await until(async () => (await names()) !== before, 5000, 'new ideas in Clean');
+  const clean = (await cards()).filter((c) => c.fresh);
+  assert.equal(clean.length, 7);
+  assert.deepEqual(clean.map((c) => c.anim), new Array(7).fill('none'));
+  await context.close();
+});
