@@ -13,6 +13,7 @@ import { withFx } from '../gen/fx.js';
 import { selectIdeas, SIM_MAX_REL } from '../gen/select.js';
 import { invalidateCard } from '../gen/cardNotes.js';
 import { whyText } from './why.js';
+import { makeTakesPanel } from './takes.js';
 
 export const NO_TARGET = 'No open card for the result. Unheart one to make room.';
 export const NO_OPEN = 'No open cards. Unheart one to make room.';
@@ -80,8 +81,8 @@ export function makeActions(ctx) {
     invalidateCard(j);
   }
 
-  /** Shapes the selected idea into the next open card. */
-  function single(make, verb) {
+  /** Shapes the selected idea into the next open card; `note` (markup) ends the message. */
+  function single(make, verb, note = '') {
     const g = selected();
     if (!g) return false;
     const j = nextOpen(S.slots, S.sel);
@@ -103,7 +104,7 @@ export function makeActions(ctx) {
     if (ctx.playing()) S.playing = j;
     changed();
     const after = ctx.notesOf(j).length;
-    ctx.msg(`<b>Card ${j + 1}:</b> ${esc(verb)} “${nameOf(g)}” · ${perBar(before)} → ${perBar(after)} notes per bar. Now selected.${hookNote(g)}`);
+    ctx.msg(`<b>Card ${j + 1}:</b> ${esc(verb)} “${nameOf(g)}” · ${perBar(before)} → ${perBar(after)} notes per bar. Now selected.${hookNote(g)}${note}`);
     return true;
   }
 
@@ -179,7 +180,9 @@ export function makeActions(ctx) {
   }
 
   /** The Voicing switch follows the selected card. */
+  let takes = null;
   function updVl() {
+    if (takes) takes.upd();
     const b = $('aVl');
     if (!b) return;
     const g = selected();
@@ -197,10 +200,11 @@ export function makeActions(ctx) {
   bind('aNotes', () => single((g) => vKeepNotes(g, newSeed()), 'new rhythm under the note order of'));
   bind('aSurp', () => single(surprise, 'a radical departure from'));
   bind('aVl', voicing);
-  // Takes come with their own maker; until then the button says so instead of acting.
-  bind('aTakes', () => ctx.msg('<b>4 takes</b> are not in this version yet. Shape the idea with the other buttons.'));
-
   const fxMenu = makeMenu(doc, $('aFx'), $('fxPop'));
+  takes = makeTakesPanel({
+    doc, S, ctx, single, put, selected, changed, nameOf, makeMenu, others: [fxMenu],
+    openAfter: (from) => openAfter(S.slots, from),
+  });
   const pop = $('fxPop');
   if (pop) {
     pop.textContent = '';
@@ -230,7 +234,7 @@ export function makeActions(ctx) {
     pop.append(b);
   }
 
-  return { put, single, nextOpen: (from) => nextOpen(S.slots, from), updVl, moreLike, build, voicing, fxMenu };
+  return { put, single, nextOpen: (from) => nextOpen(S.slots, from), updVl, moreLike, build, voicing, fxMenu, takes };
 }
 
 /**
