@@ -128,6 +128,24 @@ test('a key press switches to the live source; a new press after all are release
   await context.close();
 });
 
+test('the keyboard forgets its clicked keys when the host stops and when Stop is pressed', async () => {
+  const { page, context } = await plugin({ kbOpen: true });
+  const key = (n) => page.locator(`#keysIn .key[data-note="${n}"]`);
+  await key(48).click();
+  // The host's transport runs for one tick; the fake's next tick has it stopped.
+  await page.evaluate(() => window.__fake.send('tick', { tick: 0, running: true, host: true, held: [48], key: 0, slot: 0 }));
+  await sleep(150);
+  await key(50).click();
+  assert.deepEqual((await chordsSent(page)).pop(), [50], 'the host stop let go of 48');
+
+  await page.click('#play');
+  await page.click('#play');
+  assert.equal((await commands(page, 'stop')).length, 1);
+  await key(52).click();
+  assert.deepEqual((await chordsSent(page)).pop(), [52], 'Stop let go of 50');
+  await context.close();
+});
+
 test('instrument on Side Chain: the live-MIDI button turns Listen off and keeps the live source', async () => {
   const { page, context } = await plugin({ src: 'live' }, { instrument: true, listen: 1 });
   assert.equal(await page.locator('#srcSc').getAttribute('aria-pressed'), 'true');
