@@ -19,7 +19,7 @@ const FORGOT = 'Heard chords forgotten. Play the song to fill the timeline again
 const LINE = `<span id="scTxt"></span><span id="scConf" hidden></span>`
   + '<span id="scFixW" hidden><select id="scFix" aria-label="Fix this chord for the whole song" title="Fix the chord Tarovin hears: play another chord whenever the Side Chain plays this one, for the whole song"></select></span>'
   + '<button id="tlBtn" type="button" title="The chords heard in each half bar of the song; fix single spots there">Timeline</button>'
-  + '<span id="scGroove" aria-hidden="true"></span>';
+  + '<span id="scGroove" aria-hidden="true" title="The groove heard on the Side Chain, one cell a sixteenth note over one bar: the brighter, the stronger the hits there"></span>';
 
 const BEAT = '<label id="scBeat" class="switch inst-only" hidden title="On: Side Chain chords can change on any beat. Off: on beats 1 and 3, and on other beats only when it\'s very clear">'
   + '<input type="checkbox" id="scBeatOn" role="switch"> <span>Every beat</span></label>';
