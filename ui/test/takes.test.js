@@ -116,3 +116,11 @@ test('a Mix card takes its arp part and keeps its chords and balance', () => {
   assert.equal(t.take, 'sync');
   assert.equal(t.name, `${mix.name} · Syncopated`);
 });
+
+test('a take card names its take in its second line', async () => {
+  const { cardMeta } = await import('../src/gen/rollMath.js');
+  const t = makeTake(CARDS[0], 'sync', {}, 3);
+  assert.equal(cardMeta(t, []).origin, 'syncopated take');
+  assert.equal(cardMeta({ ...t, take: { name: 'Tight' } }, []).origin, 'tight take');
+  assert.equal(cardMeta({ ...t, take: 'constructor' }, []).origin, '');
+});

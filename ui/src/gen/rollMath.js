@@ -9,6 +9,7 @@ import { FEEL_N } from './characters.js';
 import { VOICE_N } from './rhythmTables.js';
 import { fxTags } from './fx.js';
 import { isObj } from './helpers.js';
+import { TAKE_N } from './takes.js';
 
 const clamp = (x, lo, hi) => Math.min(hi, Math.max(lo, x));
 const num = (x, dflt) => (Number.isFinite(Number(x)) ? Number(x) : dflt);
@@ -237,7 +238,10 @@ export function cardMeta(g, notes) {
     feel = lilting ? 'Lilting' : isSyncopated(starts) ? 'Syncopated' : 'Straight';
   }
   const originKey = text(idea.origin);
-  const take = isObj(idea.take) && text(idea.take.name) ? `${idea.take.name.toLowerCase()} take` : '';
+  // A take stores its id; older cards kept a record with the take's name.
+  const takeName = typeof idea.take === 'string' && Object.prototype.hasOwnProperty.call(TAKE_N, idea.take) ? TAKE_N[idea.take]
+    : isObj(idea.take) && text(idea.take.name) ? idea.take.name : '';
+  const take = takeName ? `${takeName.toLowerCase()} take` : '';
   const origin = take || ORIGIN_WORD[originKey] || '';
   const tags = fxTags(idea);
   return {
