@@ -87,3 +87,11 @@ test('damaged stored hooks are mended and still play', () => {
   // New ideas are never hooks.
   assert.ok(CHARS.every((c) => !makeSeq({ char: c }, 9).hook));
 });
+
+test('the answer walks home from where its first half ended', () => {
+  const cell = TABLE.find((x) => x.stepT === 120 && !x.phase);
+  const hk = { v: 4, form: 'classic', peak: 6, end: 'long', line: [4], rhy: [0, 4, 8, 12, 16, 20, 24, 28], app: 0, shift: 1, pickup: 0, home: 0 };
+  const answer = hookRaw({ ...cell, range: 2, hk }).filter((r) => r.bar === 2 || r.bar === 3);
+  assert.deepEqual(answer.map((r) => [r.gs, value(r)]), [[32, 4], [36, 4], [40, 4], [44, 4], [48, 4], [52, 4], [56, 2], [60, 0]]);
+  assert.deepEqual(answer.map((r) => r.role), ['answer', 'answer', 'answer', 'answer', 'answer', 'answer', 'answer', 'home']);
+});
