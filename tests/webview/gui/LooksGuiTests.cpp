@@ -33,9 +33,10 @@ TEST_P (LooksGui, TheWindowOpensInTheSharedLookOfTheMaker)
                juce::var (true).toString());
 
     // Let the page draw in its new look before the picture is taken.
+    // WebKit under Xvfb paints the restyled page a moment later, longer on a busy machine.
     guitest::pump (800);
     const auto area = rig.browser()->getScreenBounds();
-    EXPECT_GT (guitest::distinctColoursOnScreen (area), 8);
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return guitest::distinctColoursOnScreen (area) > 8; }, 10000));
     EXPECT_TRUE (guitest::saveScreenshot (area, guitest::screenshotFolder().getChildFile ("window-" + look + ".png")));
 }
 
