@@ -132,3 +132,23 @@ test('a long message in Clean loses its bracketed examples before any sentence',
   assert.ok(fits);
   await context.close();
 });
+
+test('a label shortened by fitting and then rewritten by the page keeps the page\'s new text', async () => {
+  const { page, context } = await small();
+  const name = () => page.evaluate(() => document.getElementById('ideaName').textContent);
+  await page.evaluate(() => {
+    document.getElementById('ideaName').textContent = '1 · Glass Spiral Cathedral (second take)';
+    window.dvnFitText();
+  });
+  await settled(page);
+  assert.equal(await name(), '1 · Glass Spiral Cathedral');
+  assert.equal(await page.evaluate(() => document.getElementById('ideaName').title), '1 · Glass Spiral Cathedral (second take)');
+  await page.evaluate(() => {
+    document.getElementById('ideaName').textContent = '2 · Soft';
+    window.dvnFitText();
+  });
+  await settled(page);
+  assert.equal(await name(), '2 · Soft');
+  assert.equal(await page.evaluate(() => document.getElementById('ideaName').title), '', 'the tip fitting added is gone');
+  await context.close();
+});

@@ -214,3 +214,16 @@ test('new ideas rise in one after another; Clean and reduced motion keep still',
   assert.deepEqual(clean.map((c) => c.anim), new Array(7).fill('none'));
   await context.close();
 });
+
+test('the logo: dvn14 in Day, Duskvane Light, White Lab, Neo-Brutalist and the light shared looks, else dvn12', async () => {
+  const { page, context } = await booted();
+  const logo = () => page.evaluate(() => ['dvn12', 'dvn14'].filter((c) => getComputedStyle(document.querySelector(`#dvxLogo .${c}`)).display !== 'none'));
+  const cases = [['night', 'dvn12'], ['clean', 'dvn12'], ['nexus', 'dvn12'], ['aurora', 'dvn12'], ['day', 'dvn14'],
+    ['duskvane-light', 'dvn14'], ['whitelab', 'dvn14'], ['brutalist', 'dvn14'], ['minimal-mono', 'dvn14'],
+    ['organic-flow', 'dvn14'], ['console', 'dvn12']];
+  for (const [id, want] of cases) {
+    await chooseLook(page, id);
+    assert.deepEqual(await logo(), [want], id);
+  }
+  await context.close();
+});
