@@ -153,16 +153,12 @@ bool isSameOrInside (Display* display, Window window, Window ancestor)
     return false;
 }
 
-gboolean onButtonPress (GtkWidget*, GdkEventButton*, gpointer plugWidget)
+/** Moves the X keyboard focus into the plug when it is on a window outside it. */
+void takeXFocus (GtkPlug* plug)
 {
-    // The embedder can tell the plug that it has the keyboard focus while the X focus
-    // stays on a window of the embedder's own: the page then shows a focused field that
-    // no key reaches. A click in the page means the user wants to type there, so the
-    // plug takes the X focus when it is elsewhere. The click goes on to the page.
-    auto* plug = GTK_PLUG (plugWidget);
     auto* window = gtk_widget_get_window (GTK_WIDGET (plug));
     if (window == nullptr || ! gtk_plug_get_embedded (plug))
-        return FALSE;
+        return;
 
     // A window of another client can go at any moment: its errors are caught, not fatal.
     auto* gdkDisplay = gdk_window_get_display (window);
@@ -176,7 +172,6 @@ gboolean onButtonPress (GtkWidget*, GdkEventButton*, gpointer plugWidget)
         XSetInputFocus (display, own, RevertToParent, CurrentTime);
     XFlush (display); // before the page sees the click and a test starts typing
     gdk_x11_display_error_trap_pop_ignored (gdkDisplay);
-    return FALSE;
 }
 
 //==============================================================================
@@ -289,6 +284,37 @@ void startDrag (FrameReader& in)
     FrameWriter answer ((uint8_t) ToEditor::dragBegun);
     answer.u32 (id).u8 (began ? 1 : 0);
     sendToEditor (answer);
+}
+
+gboolean onButtonPress (GtkWidget*, GdkEventButton*, gpointer plugWidget)
+{
+    // The embedder can tell the plug that it has the keyboard focus while the X focus
+    // stays on a window of the embedder's own: the page then shows a focused field that
+    // no key reaches. A click in the page means the user wants to type there, so the
+    // plug takes the X focus when it is elsewhere. The click goes on to the page.
+    takeXFocus (GTK_PLUG (plugWidget));
+    return FALSE;
+}
+
+void focusPage (GtkWidget* plug, GtkWidget* view)
+{
+    // Activated without a click, the embedder passes the focus in but nothing inside the
+    // plug holds it: the page takes it, so its computer keys play at once.
+    if (! gtk_widget_has_focus (view))
+        gtk_widget_grab_focus (view);
+    takeXFocus (GTK_PLUG (plug));
+}
+
+void onPlugActive (GObject* plug, GParamSpec*, gpointer view)
+{
+    if (gtk_window_has_toplevel_focus (GTK_WINDOW (plug)))
+        focusPage (GTK_WIDGET (plug), GTK_WIDGET (view));
+}
+
+gboolean onPlugFocusIn (GtkWidget* plug, GdkEventFocus*, gpointer view)
+{
+    focusPage (plug, GTK_WIDGET (view));
+    return FALSE;
 }
 
 void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
@@ -573,6 +599,8 @@ int main (int argc, char** argv)
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     g_signal_connect (plug, "destroy", G_CALLBACK (gtk_main_quit), nullptr);
     g_signal_connect (view, "button-press-event", G_CALLBACK (onButtonPress), plug);
+    g_signal_connect (plug, "notify::has-toplevel-focus", G_CALLBACK (onPlugActive), view);
+    g_signal_connect (plug, "focus-in-event", G_CALLBACK (onPlugFocusIn), view);
     g_signal_connect (view, "button-press-event", G_CALLBACK (onPointerButton), nullptr);
     g_signal_connect (view, "button-release-event", G_CALLBACK (onPointerButton), nullptr);
     g_signal_connect (view, "motion-notify-event", G_CALLBACK (onPointerMotion), nullptr);

@@ -80,10 +80,7 @@ TEST (KeyboardGui, TypedKeysPlayAndReleasingThemStops)
         << lastHeld (rig).toStdString();
 }
 
-// Known fault, left open: activated by the window manager without a click, the window
-// passes no keys to the page (the X focus is in the page's plug window, JUCE's focus on
-// the browser, yet the page never has the document focus). Enable once that is mended.
-TEST (KeyboardGui, DISABLED_ActivatingTheWindowUnderAWindowManagerLetsTypedKeysPlay)
+TEST (KeyboardGui, ActivatingTheWindowUnderAWindowManagerLetsTypedKeysPlay)
 {
     guitest::Spawned wm ({ "/usr/bin/openbox", "--sm-disable" });
     guitest::pump (500);
