@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageEmitter.h"
+#include "SaveAndDrag.h"
 #include "WebLooksBridge.h"
 #include "WebUpdateBridge.h"
 #include "Common/Edition.h"
@@ -45,6 +46,9 @@ public:
     static constexpr int minWidth = 900, maxWidth = 2400, minHeight = 620, maxHeight = 1600;
     static constexpr int timerPeriodMs = 33;
 
+    /** Puts other dialogs in place of the system's (tests choose or cancel with them). */
+    void setDialogs (saving::Dialogs d) { dialogs = std::move (d); }
+
     bool isPageReady() const { return pageReady; }
     webview::PageView& getPageView() { return *browser; }
 
@@ -60,6 +64,7 @@ private:
     void saveMidi (const juce::var& message);
     void saveMany (const juce::var& message);
     void toast (const char* text);
+    saving::Dialogs systemDialogs();
 
     TarovinProcessor& proc;
     editorpage::PageEmitter emitter;
@@ -69,6 +74,7 @@ private:
     duskvane::looks::WebLooksBridge looks { "Tarovin" };
     std::unique_ptr<webview::PageView> browser;
     std::unique_ptr<juce::FileChooser> chooser;
+    saving::Dialogs dialogs = systemDialogs();
     bool pageReady = false;
     int32_t seenSyncCount = -1;
     int64_t lastCaptureKey = -1;

@@ -149,26 +149,39 @@ void TarovinEditor::toast (const char* text)
     send ("toast", payload);
 }
 
+saving::Dialogs TarovinEditor::systemDialogs()
+{
+    saving::Dialogs d;
+    d.choose = [this] (const saving::ChooserRequest& request, std::function<void (const juce::File&)> chosen)
+    {
+        // Replacing the chooser ends the dialog still open without calling it back.
+        chooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.pattern);
+        chooser->launchAsync (request.flags,
+                              [chosen = std::move (chosen)] (const juce::FileChooser& fc) { chosen (fc.getResult()); });
+    };
+    d.reveal = [] (const juce::File& folder) { launcher::reveal (folder); };
+    return d;
+}
+
 void TarovinEditor::saveMidi (const juce::var& message)
 {
     const auto b64 = message.getProperty ("b64", {}).toString();
 
     // The dialog starts in the Music folder: a page name can never point it elsewhere.
-    chooser = std::make_unique<juce::FileChooser> (
-        "Save MIDI", saving::saveMidiStart (message.getProperty ("name", saving::defaultMidiName)), "*.mid");
-
-    constexpr int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                          | juce::FileBrowserComponent::warnAboutOverwriting;
-    chooser->launchAsync (flags,
-                          [safe = juce::Component::SafePointer<TarovinEditor> (this), b64] (const juce::FileChooser& fc)
-                          {
-                              const auto chosen = fc.getResult();
-                              if (safe == nullptr || chosen == juce::File())
-                                  return;
-                              auto* toast = new juce::DynamicObject();
-                              toast->setProperty ("text", saving::writeMidi (chosen, b64));
-                              safe->send ("toast", toast);
-                          });
+    saving::ChooserRequest request { "Save MIDI",
+                                     saving::saveMidiStart (message.getProperty ("name", saving::defaultMidiName)),
+                                     "*.mid",
+                                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                         | juce::FileBrowserComponent::warnAboutOverwriting };
+    dialogs.choose (request,
+                    [safe = juce::Component::SafePointer<TarovinEditor> (this), b64] (const juce::File& chosen)
+                    {
+                        if (safe == nullptr || chosen == juce::File())
+                            return;
+                        auto* toast = new juce::DynamicObject();
+                        toast->setProperty ("text", saving::writeMidi (chosen, b64));
+                        safe->send ("toast", toast);
+                    });
 }
 
 void TarovinEditor::saveMany (const juce::var& message)
@@ -177,17 +190,15 @@ void TarovinEditor::saveMany (const juce::var& message)
     // Its own copy: the callback runs later, after the page message is gone.
     const auto files = message.getProperty ("files", {}).clone();
 
-    chooser = std::make_unique<juce::FileChooser> ("Choose where to save "
-                                                       + filenames::plainName (folder, saving::defaultFolderName),
-                                                   juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                                   juce::String());
-
-    constexpr int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
-    chooser->launchAsync (
-        flags,
-        [safe = juce::Component::SafePointer<TarovinEditor> (this), folder, files] (const juce::FileChooser& fc)
+    saving::ChooserRequest request { "Choose where to save " + filenames::plainName (folder, saving::defaultFolderName),
+                                     juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                                     {},
+                                     juce::FileBrowserComponent::openMode
+                                         | juce::FileBrowserComponent::canSelectDirectories };
+    dialogs.choose (
+        request,
+        [safe = juce::Component::SafePointer<TarovinEditor> (this), folder, files] (const juce::File& parent)
         {
-            const auto parent = fc.getResult();
             if (safe == nullptr || parent == juce::File())
                 return;
             juce::File subFolder;
@@ -195,6 +206,6 @@ void TarovinEditor::saveMany (const juce::var& message)
             toast->setProperty ("text", saving::writeMany (parent, folder, files, subFolder));
             safe->send ("toast", toast);
             if (subFolder.isDirectory())
-                launcher::reveal (subFolder);
+                safe->dialogs.reveal (subFolder);
         });
 }

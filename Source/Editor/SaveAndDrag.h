@@ -46,6 +46,27 @@ juce::File dragFolder();
     own or the write failed (an older file of that name may still be there). */
 juce::File writeDragFile (const juce::var& name, const juce::String& b64);
 
+/** What one save dialog is asked: its title, where it starts, its file pattern and
+    JUCE's browser flags. */
+struct ChooserRequest
+{
+    juce::String title;
+    juce::File start;
+    juce::String pattern;
+    int flags = 0;
+};
+
+/** The system's dialogs behind one seam, so tests can choose or cancel without one. */
+struct Dialogs
+{
+    /** Shows a dialog; chosen gets the file or folder picked, or none when cancelled,
+        later, on the message thread. A new dialog ends the one still open, which then
+        calls back never. */
+    std::function<void (const ChooserRequest&, std::function<void (const juce::File& chosen)>)> choose;
+    /** Shows a folder in the user's file browser. */
+    std::function<void (const juce::File&)> reveal;
+};
+
 constexpr const char* defaultMidiName = "Tarovin.mid";
 constexpr const char* defaultFolderName = "Tarovin";
 constexpr const char* defaultFileName = "file";

@@ -655,3 +655,86 @@ TEST (Saving, FilesSharingANameAreNumberedNotWrittenOver)
     EXPECT_EQ (sub.getChildFile ("Idea (4).mid").loadFileAsString(), "4");
     dir.deleteRecursively();
 }
+
+namespace
+{
+/** Dialogs that answer as the test says: the request is kept, the answer waits. */
+struct ScriptedDialogs
+{
+    explicit ScriptedDialogs (TarovinEditor& editor)
+    {
+        editor.setDialogs ({ [this] (const saving::ChooserRequest& r, std::function<void (const juce::File&)> chosen)
+                             {
+                                 requests.push_back (r);
+                                 answer = std::move (chosen);
+                             },
+                             [this] (const juce::File& folder) { revealed.add (folder.getFullPathName()); } });
+    }
+    std::vector<saving::ChooserRequest> requests;
+    std::function<void (const juce::File&)> answer;
+    juce::StringArray revealed;
+};
+} // namespace
+
+TEST (Saving, TheDialogsChooseOrCancelThroughTheEditor)
+{
+    const auto dir = juce::File::createTempFile ("tarovin-dialogs");
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const auto one = R"({"type":"saveMidi","name":"Idea 3","b64":"TVRoZA=="})";
+    const auto many =
+        R"({"type":"saveMany","folder":"Set","files":[{"name":"a.mid","b64":"TVRoZA=="},{"name":"b.mid","b64":"TVRoZA=="}]})";
+
+    // One file: the dialog is offered the page's name in the Music folder; keeping it saves Idea 3.mid.
+    {
+        CommandRig rig;
+        ScriptedDialogs dialogs (*rig.editor);
+        rig.command (one);
+        ASSERT_EQ (dialogs.requests.size(), 1u);
+        EXPECT_EQ (dialogs.requests[0].title, "Save MIDI");
+        EXPECT_EQ (dialogs.requests[0].start, music.getChildFile ("Idea 3"));
+        EXPECT_EQ (dialogs.requests[0].pattern, "*.mid");
+        EXPECT_EQ (dialogs.requests[0].flags, 134);
+        EXPECT_TRUE (rig.types().isEmpty()); // nothing before the choice
+        dialogs.answer (dir.getChildFile ("Idea 3"));
+        ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
+        EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), "Saved Idea 3.mid");
+        EXPECT_EQ (dir.getChildFile ("Idea 3.mid").loadFileAsString(), "MThd");
+    }
+    // Several files: a folder is picked, the sub-folder is written, reported and shown.
+    {
+        CommandRig rig;
+        ScriptedDialogs dialogs (*rig.editor);
+        rig.command (many);
+        ASSERT_EQ (dialogs.requests.size(), 1u);
+        EXPECT_EQ (dialogs.requests[0].title, "Choose where to save Set");
+        EXPECT_EQ (dialogs.requests[0].start, music);
+        EXPECT_EQ (dialogs.requests[0].flags, 9);
+        dialogs.answer (dir);
+        EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), "2 files saved in Set");
+        EXPECT_EQ (dialogs.revealed, juce::StringArray (dir.getChildFile ("Set").getFullPathName()));
+        EXPECT_EQ (dir.getChildFile ("Set/b.mid").loadFileAsString(), "MThd");
+    }
+    // Cancelling either dialog writes nothing, says nothing and shows nothing; so does an
+    // answer that comes after the window closed.
+    dir.deleteRecursively();
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    for (const auto* command : { one, many })
+    {
+        SCOPED_TRACE (command);
+        CommandRig rig;
+        ScriptedDialogs dialogs (*rig.editor);
+        rig.command (command);
+        dialogs.answer (juce::File());
+        EXPECT_TRUE (rig.types().isEmpty());
+        EXPECT_TRUE (dialogs.revealed.isEmpty());
+
+        rig.command (command);
+        auto late = std::move (dialogs.answer);
+        rig.editor.reset();
+        late (dir);
+        EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_TRUE (dialogs.revealed.isEmpty());
+    }
+    dir.deleteRecursively();
+}
