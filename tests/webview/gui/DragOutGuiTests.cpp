@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 
@@ -177,4 +178,29 @@ TEST (DragOutGui, ACardsDragButtonDropsItsMidiFileOnAnotherWindow)
         target.kill();
         copies.deleteRecursively();
     }
+}
+
+TEST (DragOutGui, NoDragBeginsWithoutAHeldButtonOrAHelper)
+{
+    PrivateSettingsRoot settingsRoot;
+    EditorWindowRig rig;
+    ASSERT_TRUE (rig.waitForReady());
+    const juce::TemporaryFile file (".mid");
+    ASSERT_TRUE (file.getFile().replaceWithText ("MThd"));
+
+    // A click that is over: the helper has no press to begin a drag from.
+    const auto area = rig.browser()->getScreenBounds();
+    xdotool ({ "mousemove", juce::String (area.getCentreX()), juce::String (area.getY() + 5), "click", "1" });
+    std::optional<bool> began;
+    rig.browser()->startFileDrag (file.getFile(), [&] (bool b) { began = b; });
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return began.has_value(); }, 5000)) << "the helper never answered";
+    EXPECT_FALSE (*began);
+
+    // A helper that dies before it answers: the drag is answered as not begun.
+    std::optional<bool> orphan;
+    ::kill (rig.browser()->getHelperProcessId(), SIGSTOP);
+    rig.browser()->startFileDrag (file.getFile(), [&] (bool b) { orphan = b; });
+    ::kill (rig.browser()->getHelperProcessId(), SIGKILL);
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return orphan.has_value(); }, 10000));
+    EXPECT_FALSE (*orphan);
 }
