@@ -2,14 +2,20 @@
 // table of seeds and settings, at Calm-Busy 0, -1 (Calm) and +1 (Busy).
 // Prints median, p95 and max per level, the candidates made and passed, and a
 // hash of the chosen genomes, so a faster but different generator shows.
-//   node bench/page/new-ideas-bench.mjs [fills per level]
+// With --busy every other core spins while it runs (--busy=N: N spinning
+// threads, for a machine shared with others): the figures of a loaded machine.
+//   node bench/page/new-ideas-bench.mjs [fills per level] [--busy[=N]]
 
 import { performance } from 'node:perf_hooks';
 import { createHash } from 'node:crypto';
+import { availableParallelism } from 'node:os';
+import { Worker } from 'node:worker_threads';
 import { resetSeedCounter, CHAR_NAMES } from '../../ui/src/gen/index.js';
 import { genAll } from '../../ui/src/gen/genAll.js';
 
-const FILLS = Math.max(1, Number(process.argv[2]) || 30);
+const args = process.argv.slice(2);
+const busyArg = args.find((a) => a === '--busy' || a.startsWith('--busy='));
+const FILLS = Math.max(1, Number(args.find((a) => /^\d+$/.test(a))) || 30);
 const RATES = ['auto', 'auto', '120', '240', 'shuffle', 'mix', 'dotted', '160'];
 
 function pageFor(i, level) {
@@ -42,10 +48,17 @@ function runLevel(level) {
   return { times, tries: tries / FILLS, pool: pool / FILLS, hash: hash.digest('hex').slice(0, 16) };
 }
 
+const spinners = [];
+if (busyArg !== undefined) {
+  const asked = Number(busyArg.split('=')[1]);
+  const n = Number.isInteger(asked) && asked > 0 ? asked : Math.max(1, availableParallelism() - 1);
+  for (let i = 0; i < n; i++) spinners.push(new Worker('for (;;) {}', { eval: true }));
+}
+
 // Warm-up: one fill per level, so the figures are those of a page in use.
 for (const level of [0, -1, 1]) genAll(seedOf(999), pageFor(999, level));
 
-console.log(`New ideas, 8 open cards, ${FILLS} fills per level (ms)`);
+console.log(`New ideas, 8 open cards, ${FILLS} fills per level (ms)${spinners.length ? `, ${spinners.length} other cores busy` : ''}`);
 for (const level of [0, -1, 1]) {
   const { times, tries, pool, hash } = runLevel(level);
   const median = quantile(times, 0.5);
@@ -55,3 +68,4 @@ for (const level of [0, -1, 1]) {
       `  candidates ${tries.toFixed(1)} (passed ${pool.toFixed(1)})  genomes ${hash}`,
   );
 }
+await Promise.all(spinners.map((w) => w.terminate()));

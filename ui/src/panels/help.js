@@ -31,6 +31,7 @@ export const TIPS = Object.freeze({
   lovedKind: 'Show every loved idea, only Arp ideas or only Chord rhythms (Arp + Chords ideas show under All)',
   guideFind: 'Type part of a control\'s name or what it does',
   helpClose: 'Close the Guide',
+  rollDrag: 'Hold and drag onto a Logic track to get the selected idea as a MIDI region',
 });
 
 const squash = (t) => String(t || '').replace(/\s+/g, ' ').trim();

@@ -121,6 +121,9 @@ test('plug-in: the save button sends "saveMidi" with the card\'s name and a read
   const file = readMidi(path);
   assert.equal(file.name, `Tarovin ${name}`);
   assert.ok(file.notes.length > 0);
+  // The drag tips name the host that runs the plug-in.
+  assert.equal(await page.$eval('#slots .slot:nth-child(4) .drg', (b) => b.title), 'Hold and drag onto a track in Ardour to get the MIDI region');
+  assert.equal(await page.$eval('#rollDrag', (b) => b.title), 'Hold and drag onto a track in Ardour to get the selected idea as a MIDI region');
   assert.deepEqual(errors, []);
   await context.close();
 });
