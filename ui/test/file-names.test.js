@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cardFileName, cardTrackName, cleanPart, heartedZipName, zipNameFor } from '../src/gen/fileNames.js';
+import { cardFileName, cardTrackName, cleanPart, heartedZipName, lovedFileName, zipNameFor } from '../src/gen/fileNames.js';
 
 test('card file names: kind, number, dashed name, label, tempo and the capture bar', () => {
   const cases = [
@@ -21,4 +21,6 @@ test('track names, archive names and the cleaner', () => {
   assert.equal(heartedZipName(2), 'Tarovin_hearted_2_ideas.zip');
   assert.equal(zipNameFor('Tarovin_3_Glass-Tide_Pulse_122bpm.mid'), 'Tarovin_3_Glass-Tide_Pulse_122bpm.zip');
   assert.equal(cleanPart('a/b\\c:d\u007fe\nf'), 'abcdef');
+  assert.equal(lovedFileName('Glass  Tide', 96), 'Tarovin_Loved_Glass-Tide_96bpm.mid');
+  assert.equal(lovedFileName('', 96), 'Tarovin_Loved_idea_96bpm.mid');
 });

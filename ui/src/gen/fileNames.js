@@ -60,3 +60,6 @@ export const blindZipName = (bpm) => `${PRODUCT}_blind_test_${bpmOf(bpm)}bpm.zip
 
 /** The blind test's file for test n (1-based). */
 export const testFileName = (n) => `Test_${String(n).padStart(2, '0')}.mid`;
+
+/** A Loved idea's "Original" file, at the item's own tempo ("idea" when it has no name). */
+export const lovedFileName = (name, bpm) => `${PRODUCT}_Loved_${dashed(name) || 'idea'}_${bpmOf(bpm)}bpm.mid`;
