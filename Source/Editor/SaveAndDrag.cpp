@@ -5,7 +5,7 @@
 #include "Stores/FileNames.h"
 #include "Stores/Launcher.h"
 #include "Stores/PrivateFolder.h"
-#include "Stores/SettingsFiles.h"
+#include "Stores/UserFolders.h"
 
 #include <set>
 
@@ -88,12 +88,24 @@ writeMany (const juce::File& parent, const juce::var& folder, const juce::var& f
 
 juce::File saveMidiStart (const juce::var& name)
 {
-    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const auto music = userfolders::music();
     const auto start = filenames::childOf (music, filenames::plainName (name, defaultMidiName));
     return start != juce::File() ? start : music;
 }
 
-juce::File dragFolder() { return settings::dragDir(); }
+juce::File dragFolder()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The runtime folder is the user's own (mode 0700) and emptied at log-out. Never a
+    // folder in the shared /tmp, where another user could make it first and swap the
+    // files a host takes.
+    if (const auto runtime = userfolders::runtime(); runtime != juce::File())
+        return runtime.getChildFile ("Tarovin");
+    return userfolders::cacheHome().getChildFile ("Duskvane").getChildFile ("Tarovin").getChildFile ("Drag");
+#else
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tarovin");
+#endif
+}
 
 juce::File writeDragFile (const juce::var& name, const juce::String& b64)
 {
@@ -191,7 +203,7 @@ void TarovinEditor::saveMany (const juce::var& message)
     const auto files = message.getProperty ("files", {}).clone();
 
     saving::ChooserRequest request { "Choose where to save " + filenames::plainName (folder, saving::defaultFolderName),
-                                     juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                                     userfolders::music(),
                                      {},
                                      juce::FileBrowserComponent::openMode
                                          | juce::FileBrowserComponent::canSelectDirectories };

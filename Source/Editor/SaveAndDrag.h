@@ -35,10 +35,12 @@ juce::String
 writeMany (const juce::File& parent, const juce::var& folder, const juce::var& files, juce::File& subFolder);
 
 /** Where the "saveMidi" dialog starts: the page's name, made a plain file name, in the
-    user's Music folder. */
+    user's music folder (userfolders::music, which follows xdg-user-dirs). */
 juce::File saveMidiStart (const juce::var& name);
 
-/** The folder drag files are written to: one per user, reused by every drag. */
+/** The folder drag files are written to: one per user, reused by every drag. On Linux
+    $XDG_RUNTIME_DIR/Tarovin, or the cache root's Duskvane/Tarovin/Drag without a
+    runtime folder. */
 juce::File dragFolder();
 
 /** Writes one drag file into the drag folder under the page's name made a plain file

@@ -1,7 +1,7 @@
 #include "LooksStore.h"
 
 #include "AtomicWrite.h"
-#include "SettingsFiles.h"
+#include "UserFolders.h"
 
 namespace duskvane::looks
 {
@@ -37,8 +37,8 @@ Store::Store (juce::String productName, Emitter emitter)
 
 juce::File Store::file (const juce::String& name)
 {
-    // The maker's root beside this product's support folder.
-    return settings::supportDir().getParentDirectory().getChildFile (name).getChildFile ("Look.settings");
+    // Each product's folder in the maker's settings root.
+    return userfolders::productFolder (name).getChildFile ("Look.settings");
 }
 
 juce::String Store::read (const juce::File& file, const juce::String& attribute)

@@ -3,7 +3,7 @@
 #include "AtomicWrite.h"
 #include "FileNames.h"
 #include "Launcher.h"
-#include "SettingsFiles.h"
+#include "UserFolders.h"
 #include "Trash.h"
 
 #include "Common/StateJson.h"
@@ -62,7 +62,7 @@ void moveAway (const juce::File& folder, const juce::File& file)
 
 juce::File folder()
 {
-    return settings::musicDir().getChildFile ("Duskvane").getChildFile ("Tarovin").getChildFile ("Loved");
+    return userfolders::music().getChildFile ("Duskvane").getChildFile ("Tarovin").getChildFile ("Loved");
 }
 
 bool isValidId (const juce::String& id) { return id.length() == 8 && id.containsOnly ("0123456789abcdef"); }

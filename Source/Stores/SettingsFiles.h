@@ -9,21 +9,9 @@
     instance may have written it meanwhile. */
 namespace settings
 {
-/** The per-user support folder (not created): on macOS
-    ~/Library/Application Support/Duskvane/Tarovin, on Linux
-    $XDG_CONFIG_HOME/Duskvane/Tarovin (~/.config when the variable is unset). */
+/** The per-user support folder (not created): the settings root's "Tarovin" (see
+    userfolders::settingsRoot). */
 juce::File supportDir();
-/** The user's download folder (not created): on Linux $XDG_DOWNLOAD_DIR, else the one
-    user-dirs.dirs names, else ~/Downloads; ~/Downloads elsewhere. */
-juce::File downloadsDir();
-/** The user's music folder (not created): on Linux $XDG_MUSIC_DIR, else the one
-    user-dirs.dirs names, else ~/Music; the system's music folder elsewhere. */
-juce::File musicDir();
-/** The per-user folder for dragged files (not created): on Linux
-    $XDG_RUNTIME_DIR/Tarovin, or $XDG_CACHE_HOME/Duskvane/Tarovin/Drag (~/.cache) without
-    a runtime folder; the temporary folder's "Tarovin" elsewhere. Never a folder in the
-    shared /tmp, where another user could make it first and swap the files a host takes. */
-juce::File dragDir();
 juce::File presetsFile();
 juce::File lastFile();
 

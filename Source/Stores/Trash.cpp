@@ -1,5 +1,7 @@
 #include "Trash.h"
 
+#include "UserFolders.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -9,14 +11,6 @@
 
 namespace trash
 {
-juce::File homeTrash()
-{
-    auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    if (! juce::File::isAbsolutePath (dataHome) || dataHome.startsWithChar ('~'))
-        dataHome = juce::SystemStats::getEnvironmentVariable ("HOME", {}) + "/.local/share";
-    return juce::File (dataHome).getChildFile ("Trash");
-}
-
 juce::String encodePath (const juce::String& absolutePath)
 {
     static const char* hex = "0123456789ABCDEF";
@@ -98,7 +92,7 @@ bool moveToTrash (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto root = homeTrash();
+    const auto root = userfolders::trash();
     const auto files = root.getChildFile ("files");
     const auto info = root.getChildFile ("info");
     if (! makePrivateFolder (files) || ! makePrivateFolder (info))

@@ -10,10 +10,7 @@
     name, so two removals never share one) and then renames the file into place. */
 namespace trash
 {
-/** ${XDG_DATA_HOME:-~/.local/share}/Trash */
-juce::File homeTrash();
-
-/** Moves a regular file into the home trash. False when it cannot (another file system,
+/** Moves a regular file into the home trash (userfolders::trash). False when it cannot (another file system,
     no permission, no such file); the file is then where it was. */
 bool moveToTrash (const juce::File& file);
 

@@ -3,7 +3,7 @@
 #include "SiteAddresses.h"
 #include "Common/StateJson.h"
 #include "Stores/AtomicWrite.h"
-#include "Stores/SettingsFiles.h"
+#include "Stores/UserFolders.h"
 #include "UpdateInfo.h"
 
 #include <filesystem>
@@ -51,7 +51,7 @@ juce::File UpdateState::file()
     if (juce::File::isAbsolutePath (forced))
         return juce::File (forced);
     // Beside the plug-in folders of the maker: every plug-in of the maker shares it.
-    return settings::supportDir().getParentDirectory().getChildFile ("Updates").getChildFile ("state.json");
+    return userfolders::productFolder ("Updates").getChildFile ("state.json");
 }
 
 juce::var UpdateState::load (const juce::String& id)

@@ -6,7 +6,7 @@
 #include "SharedPool.h"
 #include "SiteAddresses.h"
 #include "Common/StateJson.h"
-#include "Stores/SettingsFiles.h"
+#include "Stores/UserFolders.h"
 #include "UpdateState.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -27,7 +27,7 @@ Updater::Updater (PluginInfo info)
     : plugin (std::move (info))
     , core (std::make_shared<Core> (plugin))
 {
-    downloadDir = settings::downloadsDir().getChildFile ("Duskvane Updates");
+    downloadDir = userfolders::downloads().getChildFile ("Duskvane Updates");
     verifyInstaller = checkInstallerSignature;
     openInstaller = openPackage;
     openInBrowser = [] (const juce::String& address)

@@ -680,7 +680,10 @@ TEST (Saving, TheDialogsChooseOrCancelThroughTheEditor)
 {
     const auto dir = juce::File::createTempFile ("tarovin-dialogs");
     ASSERT_TRUE (dir.createDirectory().wasOk());
-    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    // The music folder xdg-user-dirs names, not JUCE's (which knows only ~/.config/user-dirs.dirs).
+    const auto music = dir.getChildFile ("Tunes");
+    const SetEnv musicFolder ("XDG_MUSIC_DIR", music.getFullPathName());
+    ASSERT_NE (music, juce::File::getSpecialLocation (juce::File::userMusicDirectory));
     const auto one = R"({"type":"saveMidi","name":"Idea 3","b64":"TVRoZA=="})";
     const auto many =
         R"({"type":"saveMany","folder":"Set","files":[{"name":"a.mid","b64":"TVRoZA=="},{"name":"b.mid","b64":"TVRoZA=="}]})";

@@ -1,4 +1,5 @@
 #include "Stores/Trash.h"
+#include "Stores/UserFolders.h"
 
 #include "StoreFolder.h"
 
@@ -14,9 +15,9 @@ TEST (Trash, RecordPathsArePercentEncodedUtf8)
 TEST (Trash, TheTrashFollowsXdgDataHome)
 {
     StoreFolder home;
-    EXPECT_EQ (trash::homeTrash(), home.root.getChildFile ("data/Trash"));
+    EXPECT_EQ (userfolders::trash(), home.root.getChildFile ("data/Trash"));
     ::setenv ("XDG_DATA_HOME", "relative/path", 1);
-    EXPECT_EQ (trash::homeTrash(), home.root.getChildFile (".local/share/Trash"));
+    EXPECT_EQ (userfolders::trash(), home.root.getChildFile (".local/share/Trash"));
 }
 
 TEST (Trash, ATakenNameGetsAFreeOneAndItsOwnRecord)

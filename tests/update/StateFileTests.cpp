@@ -1,5 +1,6 @@
 #include "Stores/Loved.h"
 #include "Stores/SettingsFiles.h"
+#include "Stores/UserFolders.h"
 #include "Update/UpdateState.h"
 #include "UpdateTestSupport.h"
 
@@ -167,7 +168,7 @@ TEST (UserFolders, DownloadsComeFromTheEnvironmentThenUserDirsThenTheHomeFolder)
         dirs.deleteFile();
         if (c.line != nullptr)
             dirs.replaceWithText (c.line);
-        EXPECT_EQ (settings::downloadsDir(), c.expected) << c.variable << " / " << (c.line ? c.line : "no file");
+        EXPECT_EQ (userfolders::downloads(), c.expected) << c.variable << " / " << (c.line ? c.line : "no file");
     }
 }
 
@@ -196,7 +197,7 @@ TEST (UserFolders, TheLovedFolderIsInTheMusicFolderTheEnvironmentOrUserDirsName)
         dirs.deleteFile();
         if (c.line != nullptr)
             dirs.replaceWithText (c.line);
-        EXPECT_EQ (settings::musicDir(), c.music) << c.variable << " / " << (c.line ? c.line : "no file");
+        EXPECT_EQ (userfolders::music(), c.music) << c.variable << " / " << (c.line ? c.line : "no file");
         EXPECT_EQ (loved::folder(), c.music.getChildFile ("Duskvane/Tarovin/Loved"));
     }
 }
