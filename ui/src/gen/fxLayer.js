@@ -37,10 +37,13 @@ const HALF_BAR = BAR / 2;
  * after the record was made, made that code several times slower).
  */
 function copy(e) {
-  return {
+  const c = {
     t: e.t, off: e.off, dur: e.dur, k: e.k, oct: e.oct, vel: e.vel, ghost: e.ghost, pass: e.pass,
     resolve: e.resolve, ant: e.ant, bar: e.bar, fill: e.fill, st: e.st, local: e.local, tri: e.tri, fix: e.fix,
   };
+  // The note editor's source label travels with every copy; plain renders carry none.
+  if (e.src !== undefined) c.src = e.src;
+  return c;
 }
 
 /** A copy of an event moved to tick t, its bar and step in the bar recomputed. */
