@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import {
   cleanNotes, pitchRange, velocitySpread, loudness, isAccent, mixColour, noteColour, rollView, zoomPage, barBeat,
   onsets, densityWord, isSyncopated, cardMeta, capturedMarks, layoutCapLabels, pitchName, ideaTags, cardTitle,
+  opaqueOver,
 } from '../src/gen/rollMath.js';
 
 const note = (tick, pitch = 60, vel = 90, more = {}) => ({ tick, dur: 100, pitch, vel, ...more });
@@ -39,6 +40,21 @@ test('colours mix per channel; an unreadable colour stays unmixed', () => {
   assert.equal(noteColour(note(0, 60, 50, { pass: true }), ctx), 'P');
   assert.equal(noteColour(note(0, 60, 50, { ant: true }), ctx), 'C');
   assert.equal(noteColour(note(0, 60, 120), ctx), 'rgb(255, 107, 107)', 'the loudest mixes 42 % toward the text');
+});
+
+test('a see-through colour becomes the opaque colour it shows over its surface', () => {
+  const cases = [
+    // the light glass panel of a shared look over its page background
+    ['rgba(255, 255, 255, 0.902)', 'rgb(238, 240, 248)', 'rgb(253, 254, 254)'],
+    ['#FFFFFFE6', '#000000', 'rgb(230, 230, 230)'],
+    ['rgb(255 255 255 / 50%)', '#204060', 'rgb(144, 160, 176)'],
+    ['color(srgb 1 0 0 / 0.25)', '#000000', 'rgb(64, 0, 0)'],
+    ['#80808080', 'unreadable', 'rgb(64, 64, 64)'],
+    ['#1F2937', '#FFFFFF', 'rgb(31, 41, 55)'],
+    ['rgba(0, 0, 0, 0)', '#123456', 'rgb(18, 52, 86)'],
+    ['var(--panel)', '#000000', 'var(--panel)'],
+  ];
+  for (const [top, under, want] of cases) assert.equal(opaqueOver(top, under), want, `${top} over ${under}`);
 });
 
 test('the roll view: stored spans other than 1, 2, 4 and 8 show 8 bars; playing follows the head', () => {

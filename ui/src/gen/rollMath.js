@@ -87,6 +87,49 @@ export function parseColour(text) {
   return null;
 }
 
+/**
+ * A colour as [r, g, b, alpha], from "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", "rgb(a)(…)" in
+ * either syntax or "color(srgb …)" as browsers compute mixed colours; null when unreadable.
+ */
+export function parseRgba(text) {
+  const s = String(text ?? '').trim();
+  let m = /^#([0-9a-f]{3,4})$/i.exec(s);
+  if (m) {
+    const v = [...m[1]].map((c) => parseInt(c + c, 16));
+    return [v[0], v[1], v[2], v.length === 4 ? v[3] / 255 : 1];
+  }
+  m = /^#([0-9a-f]{6})([0-9a-f]{2})?$/i.exec(s);
+  if (m) {
+    const v = [0, 2, 4].map((i) => parseInt(m[1].slice(i, i + 2), 16));
+    return [...v, m[2] ? parseInt(m[2], 16) / 255 : 1];
+  }
+  const alpha = (a) => {
+    if (a === undefined) return 1;
+    const n = /%$/.test(a) ? parseFloat(a) / 100 : Number(a);
+    return Number.isFinite(n) ? clamp(n, 0, 1) : 1;
+  };
+  m = /^rgba?\(\s*([\d.]+)[\s,]+([\d.]+)[\s,]+([\d.]+)(?:\s*[,/]\s*([\d.]+%?))?\s*\)$/i.exec(s);
+  if (m) return [...[m[1], m[2], m[3]].map((v) => clamp(Math.round(Number(v)), 0, 255)), alpha(m[4])];
+  m = /^color\(\s*srgb\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)(?:\s*\/\s*([\d.]+%?))?\s*\)$/i.exec(s);
+  if (m) return [...[m[1], m[2], m[3]].map((v) => clamp(Math.round(Number(v) * 255), 0, 255)), alpha(m[4])];
+  return null;
+}
+
+/**
+ * `top` as it shows laid over the opaque colour `under`, as an opaque "rgb(…)": a see-through
+ * panel colour of a glass look becomes the colour the eye sees, so what the canvas paints and
+ * mixes with it matches the panel around it. An unreadable `top` comes back as it is; an
+ * unreadable `under` counts as black.
+ */
+export function opaqueOver(top, under) {
+  const t = parseRgba(top);
+  if (!t) return top;
+  const u = parseRgba(under) || [0, 0, 0, 1];
+  const a = t[3];
+  const c = [0, 1, 2].map((i) => Math.round(t[i] * a + u[i] * (1 - a)));
+  return `rgb(${c[0]}, ${c[1]}, ${c[2]})`;
+}
+
 /** `a` mixed toward `b` by `amount` per channel, rounded; `a` unchanged when either cannot be read. */
 export function mixColour(a, b, amount) {
   const x = parseColour(a);

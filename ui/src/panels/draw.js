@@ -11,7 +11,7 @@ import { isObj } from '../gen/helpers.js';
 import { hostTick } from '../gen/previewPlan.js';
 import {
   cleanNotes, pitchRange, velocitySpread, noteColour, isAccent, mixColour, rollView, zoomPage, barBeat, cardMeta,
-  cardTitle, ideaTags, capturedMarks, layoutCapLabels, pitchName, spanOf, noteOrder,
+  cardTitle, ideaTags, capturedMarks, layoutCapLabels, pitchName, spanOf, noteOrder, opaqueOver,
 } from '../gen/rollMath.js';
 
 const COLOURS = ['warm', 'cool', 'purple', 'ok', 'err', 'muted', 'line', 'faint', 'fg', 'bg0', 'bg1', 'panel', 'panel2'];
@@ -44,35 +44,49 @@ export function makeDraw(ctx) {
   }
 
   /** A token's colour as the browser computes it, for values that refer to other tokens. */
-  function resolved(name, fallback) {
-    const probe = doc.createElement('span');
+  function resolved(name, fallback, probe = null) {
+    const own = !probe;
+    if (own) {
+      probe = doc.createElement('span');
+      probe.style.display = 'none';
+      doc.body.append(probe);
+    }
+    probe.style.color = '';
     probe.style.color = `var(${name})`;
-    probe.style.display = 'none';
-    doc.body.append(probe);
     const c = win.getComputedStyle(probe).color;
-    probe.remove();
+    if (own) probe.remove();
     return c && c !== 'rgba(0, 0, 0, 0)' ? c : fallback;
   }
 
+  // Glass looks give see-through surfaces; the canvas gets each colour as it shows on the
+  // surface behind it: the window's background over the scheme's base, the frame and the
+  // panels over the background, everything else over the panel.
   function readColours() {
     const style = win.getComputedStyle(doc.documentElement);
+    const probe = doc.createElement('span');
+    probe.style.display = 'none';
+    doc.body.append(probe);
+    const colour = (name, fallback) => (token(style, name) ? resolved(name, fallback, probe) : fallback);
     const out = {};
-    for (const k of COLOURS) out[k] = token(style, `--${k}`) || '#888888';
+    for (const k of COLOURS) out[k] = colour(`--${k}`, '#888888');
     const glow = parseFloat(token(style, '--glow'));
     out.glow = Number.isFinite(glow) ? Math.min(1, Math.max(0, glow)) : 1;
     const mode = token(style, '--note-mode').replace(/["']/g, '');
     out.mode = mode === 'led' || mode === 'aurora' ? mode : 'solid';
-    out.ng1 = token(style, '--ng1') ? resolved('--ng1', out.cool) : out.cool;
-    out.ng2 = token(style, '--ng2') ? resolved('--ng2', out.purple) : out.purple;
-    out.ng3 = token(style, '--ng3') ? resolved('--ng3', out.warm) : out.warm;
-    for (const k of ['warm', 'cool', 'purple', 'ok', 'err', 'fg', 'panel', 'panel2', 'line', 'faint', 'muted']) {
-      if (/^var\(/.test(out[k])) out[k] = resolved(`--${k}`, '#888888');
-    }
+    out.ng1 = colour('--ng1', out.cool);
+    out.ng2 = colour('--ng2', out.purple);
+    out.ng3 = colour('--ng3', out.warm);
     out.char = {};
-    for (const [name, v] of Object.entries(CHAR_VAR)) {
-      const raw = token(style, v);
-      out.char[name] = !raw ? out.warm : /^var\(/.test(raw) ? resolved(v, out.warm) : raw;
-    }
+    for (const [name, v] of Object.entries(CHAR_VAR)) out.char[name] = colour(v, out.warm);
+    probe.remove();
+
+    const base = /light/.test(style.colorScheme || token(style, 'color-scheme')) ? '#FFFFFF' : '#000000';
+    out.bg0 = opaqueOver(out.bg0, base);
+    out.bg1 = opaqueOver(out.bg1, out.bg0);
+    out.panel = opaqueOver(out.panel, out.bg0);
+    for (const k of COLOURS) if (!['bg0', 'bg1', 'panel'].includes(k)) out[k] = opaqueOver(out[k], out.panel);
+    for (const k of ['ng1', 'ng2', 'ng3']) out[k] = opaqueOver(out[k], out.panel);
+    for (const name of Object.keys(out.char)) out.char[name] = opaqueOver(out.char[name], out.panel);
     return out;
   }
 

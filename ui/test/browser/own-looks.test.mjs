@@ -105,6 +105,26 @@ test('every look of the Theme menu: drawn tokens are colours, text reads at 4.8:
   await context.close();
 });
 
+test('the drawing paints see-through panels of glass looks as the opaque colour they show', async () => {
+  const { page, context, errors } = await booted();
+  // Organic Flow and Holographic have see-through panels and lines; the others are opaque controls.
+  for (const id of ['organic-flow', 'holographic', 'dark-glass', 'night', 'clean']) {
+    await chooseLook(page, id);
+    const t = await page.evaluate(readTokens, ['panel', 'bg0']);
+    const want = over(t.panel, t.bg0).slice(0, 3).map(Math.round);
+    // The roll's pitch gutter is a plain fill of the panel colour.
+    const got = await until(() => page.evaluate((w) => {
+      const cv = document.getElementById('roll');
+      const px = [...cv.getContext('2d').getImageData(2, Math.round(cv.height / 2), 1, 1).data];
+      return px.slice(0, 3).every((v, i) => Math.abs(v - w[i]) <= 1) || px[3] < 255 ? px : null;
+    }, want), 3000, `${id} redrawn`);
+    assert.equal(got[3], 255, `${id}: the gutter is opaque`);
+    assert.deepEqual(got.slice(0, 3).map((v, i) => Math.abs(v - want[i]) <= 1), [true, true, true], `${id}: ${got} for ${want}`);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('look rules: aurora colours notes by pitch, studio glows, nexus keeps its own glow in the plug-in', async () => {
   const { page, context } = await booted();
   const cases = [
