@@ -63,3 +63,24 @@ export const testFileName = (n) => `Test_${String(n).padStart(2, '0')}.mid`;
 
 /** A Loved idea's "Original" file, at the item's own tempo ("idea" when it has no name). */
 export const lovedFileName = (name, bpm) => `${PRODUCT}_Loved_${dashed(name) || 'idea'}_${bpmOf(bpm)}bpm.mid`;
+
+const ideaPart = (g) => dashed(g && g.name ? g.name : '') || 'idea';
+const cardPrefix = (i, g) => `${PRODUCT}_${kindPrefix(g)}${i + 1}_${ideaPart(g)}`;
+
+/** The file of card i's section `label` ("Chorus"). */
+export const secFileName = (i, g, label, bpm) => `${cardPrefix(i, g)}_${dashed(label)}_${bpmOf(bpm)}bpm.mid`;
+
+/** The file of card i's whole song. */
+export const songFileName = (i, g, bpm) => `${cardPrefix(i, g)}_Song_${bpmOf(bpm)}bpm.mid`;
+
+/** The file of one song part: its section and its length as the song row writes it ("8bars"). */
+export const songPartFileName = (i, g, label, len, bpm) => `${cardPrefix(i, g)}_${dashed(label)}-${cleanPart(len).replace(/\s+/g, '')}_${bpmOf(bpm)}bpm.mid`;
+
+/** The archive of a card's song with its sections. */
+export const songZipName = (i, g) => `${PRODUCT}_${i + 1}_${ideaPart(g)}_Song.zip`;
+
+/** The MIDI track name of a section's file. */
+export const secTrackName = (g, label) => `${cardTrackName(g)} ${cleanPart(label)}`;
+
+/** The MIDI track name of a song's file (whole or one part). */
+export const songTrackName = (g) => `${cardTrackName(g)} Song`;

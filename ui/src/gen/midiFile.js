@@ -50,8 +50,12 @@ function noteEvents(notes) {
   return stableSort(evs, (a, b) => a.tick - b.tick || (a.on === b.on ? 0 : a.on ? 1 : -1));
 }
 
-/** The file's bytes for notes {tick, dur, pitch, vel}, a tempo and a track name. */
-export function midiFile(notes, bpm, name) {
+/**
+ * The file's bytes for notes {tick, dur, pitch, vel}, a tempo and a track
+ * name. The track ends at `end` ticks when given (never before its last
+ * note-off), else at 8 bars or the last note-off, whichever is later.
+ */
+export function midiFile(notes, bpm, name, end) {
   const title = utf8.encode(String(name ?? ''));
   const us = tempoMicros(bpm);
   const track = [
@@ -64,8 +68,9 @@ export function midiFile(notes, bpm, name) {
     track.push(...vlq(Math.max(0, e.tick - latest)), e.on ? 0x90 : 0x80, e.p, e.v);
     latest = Math.max(latest, e.tick);
   }
-  // An 8-bar idea ends exactly on bar 9, so it loops cleanly; a longer file ends at its last note-off.
-  track.push(...vlq(Math.max(0, LOOP - latest)), 0xff, 0x2f, 0x00);
+  // An 8-bar idea ends exactly on bar 9, so it loops cleanly; a song ends at its own length.
+  const endTick = typeof end === 'number' && Number.isFinite(end) ? round(end) : LOOP;
+  track.push(...vlq(Math.max(0, endTick - latest)), 0xff, 0x2f, 0x00);
 
   return new Uint8Array([
     ...ascii('MThd'), ...be32(6), ...be16(0), ...be16(1), ...be16(PPQ),
