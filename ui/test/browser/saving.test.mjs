@@ -12,6 +12,10 @@ import { pageHarness, openPage, commands, shownCards, sleep, until } from './har
 import { browserStart } from '../../src/stateMend.js';
 import { cardPlay } from '../../src/cardPlay.js';
 import { STORE_KEY } from '../../src/state.js';
+import { findMido } from '../midoStrict.mjs';
+
+// The python that has mido: the system one may sit behind another on PATH.
+const PY = findMido() || 'python3';
 
 let h;
 let dir;
@@ -40,7 +44,7 @@ print(json.dumps({'name': name, 'notes': sorted(notes)}))
 
 /** The notes of a MIDI file as [tick, dur, pitch, vel], sorted, and its track name. */
 function readMidi(path) {
-  return JSON.parse(execFileSync('python3', ['-c', MIDO, path], { encoding: 'utf8' }));
+  return JSON.parse(execFileSync(PY, ['-c', MIDO, path], { encoding: 'utf8' }));
 }
 
 /** Card i's notes as the page realises them from the stored state, as the file should hold them. */
