@@ -12,6 +12,8 @@ import { judgeChordFor } from '../src/gen/chordSources.js';
 import { genAll } from '../src/gen/genAll.js';
 import { judgeIdea } from '../src/gen/ideaJudge.js';
 import { slotData } from '../src/syncData.js';
+import { makeGenome } from '../src/gen/newIdea.js';
+import { seedCounterValue } from '../src/gen/rng.js';
 
 const RS = { style: 'Comp', density: 0.5, human: 0.6, sync: 0.4, length: 0.5, voicing: 'auto', feel: 'straight' };
 const arpOf = (st, seed) => {
@@ -113,6 +115,46 @@ test('a new Arp + Chords idea: a voice-led arp, chords fitted to it, no FX', () 
     assert.deepEqual(first, judgeIdea(JSON.parse(JSON.stringify(fresh)), chordFor));
     assert.deepEqual(judgeIdea(fresh, chordFor), first, 'and later ones render it again');
   }
+});
+
+test('a new Mix idea is the same whenever its chords are first read, and draws the same fresh seeds', () => {
+  // As made in one go: the arp, its events, the chords fitted over them.
+  const inOneGo = (st, rs, seed, bal) => {
+    const arp = { ...makeGenome({ ...st, seq: true }, seed), vl: 1 };
+    return mkMix(arp, fitChords(arp, rs, rng(seed), render(arp)), bal);
+  };
+  const cases = [
+    [{ char: 'Wild', energy: 1, rate: '80', range: 1 }, { ...RS, style: 'Funk', feel: 'auto' }, 5, 0.5],
+    [{ char: 'Pulse', energy: 0, rate: '240', range: 3 }, { ...RS, genre: 'House', style: 'Stabs' }, 6, 0.2],
+    [{ char: 'Flow', rate: 'auto', pf: 'all' }, { ...RS, pf: 'all', length: 0.9 }, 91, 0.8],
+    [{ char: 'Bounce', rate: '120' }, { ...RS, style: 'Keys', groove: { mode: 'lock', w: Array.from({ length: 32 }, (_, i) => (i % 3) / 2) } }, 17, 0.5],
+  ];
+  for (const [st, rs, seed, bal] of cases) {
+    resetSeedCounter(300);
+    const want = JSON.stringify(inOneGo(st, rs, seed, bal));
+    const after = seedCounterValue();
+    // Read at once, read after other fresh seeds were drawn and the settings changed, or never read before copying.
+    for (const later of [false, true]) {
+      resetSeedCounter(300);
+      const rsNow = JSON.parse(JSON.stringify(rs));
+      const g = makeMix(st, rsNow, seed, bal);
+      assert.equal(seedCounterValue(), after, 'the fresh seeds a fit draws are taken when the idea is made');
+      if (later) {
+        newSeed(rng(1));
+        rsNow.style = 'Strum';
+        rsNow.density = 0.05;
+        if (rsNow.groove) rsNow.groove.w.fill(1);
+      }
+      const seen = seedCounterValue();
+      assert.equal(JSON.stringify(later ? { ...g } : g), want);
+      assert.equal(seedCounterValue(), seen, 'fitting the chords leaves the fresh-seed counter where it was');
+    }
+  }
+  resetSeedCounter();
+  const g = makeMix({ char: 'Flow' }, RS, 3, 0.5);
+  const own = makeRhythm(RS, 8);
+  g.c = own;
+  assert.equal(g.c, own, 'chords written before they were read are kept');
 });
 
 test('shaping a Mix card shapes both parts, keeps its balance and takes the arp\'s name', () => {

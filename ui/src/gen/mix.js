@@ -9,7 +9,7 @@
 // - Accents are the arp events of velocity 86 or more, by the sixteenth of
 //   their step tick; a chord hit counts against the fit when its sixteenth is one.
 
-import { rng, newSeed, xorSeed, SEED_XOR } from './rng.js';
+import { rng, newSeed, xorSeed, SEED_XOR, seedCounterValue, resetSeedCounter } from './rng.js';
 import { clamp } from './math.js';
 import { isObj } from './helpers.js';
 import { makeGenome } from './newIdea.js';
@@ -33,7 +33,7 @@ function bare(part, arp) {
  */
 export function mkMix(arp0, chords0, bal, extra = {}) {
   const arp = bare(arp0, true);
-  const chords = bare(chords0, false);
+  const chords = chords0 === null ? null : bare(chords0, false);
   const top = { ...arp };
   delete top.vl;
   delete top.kind;
@@ -52,21 +52,35 @@ export function mkMix(arp0, chords0, bal, extra = {}) {
  */
 const hitTicks = (chords) => rhythmHitTicks(chords);
 
-/** The chord rhythm for an arp (`events`: the arp rendered): three tries, the best fit (the first on ties). */
-export function fitChords(arp, rs0, r, events = render(arp)) {
+/** The sixteenth a tick counts on when accents are matched. */
+const sixteenthOf = (t) => Math.floor(t / 120 + 0.5) % 16;
+
+/** What fitting chords reads of the arp: its events a bar and the sixteenths of its accents. */
+function arpFitFacts(events) {
+  const accents = [];
+  for (const e of events) {
+    if (!(e.vel >= 86)) continue;
+    const s = sixteenthOf(e.t);
+    if (!accents.includes(s)) accents.push(s);
+  }
+  return { busy: events.length / 8, accents };
+}
+
+/** The fit's three tries over the arp's facts; the first best. */
+function fitOver(facts, rs0, r) {
   const rs = isObj(rs0) ? rs0 : {};
-  const busy = events.length / 8;
-  const accents = new Set(events.filter((e) => e.vel >= 86).map((e) => Math.floor(e.t / 120 + 0.5) % 16));
+  const { busy, accents } = facts;
   const want = busy > 9 ? 2.5 : busy > 6 ? 4 : 6;
   const length0 = Number.isFinite(Number(rs.length)) && rs.length !== null ? Number(rs.length) : 0.5;
+  const length = clamp(length0 + (busy > 8 ? 0.2 : -0.05), 0.1, 0.95);
   let best = null;
   let bestFit = -Infinity;
   for (let i = 0; i < 3; i++) {
     const density = clamp(1.05 - busy / 13 + (r() - 0.5) * 0.2, 0.15, 0.85);
-    const length = clamp(length0 + (busy > 8 ? 0.2 : -0.05), 0.1, 0.95);
     const chords = makeRhythm({ ...rs, density, length }, newSeed(r));
     const hits = hitTicks(chords);
-    const onAccent = hits.filter((t) => accents.has(Math.floor(t / 120 + 0.5) % 16)).length;
+    let onAccent = 0;
+    for (const t of hits) if (accents.includes(sixteenthOf(t))) onAccent++;
     const fit = -Math.abs(hits.length / 8 - want) - (2 * onAccent) / Math.max(1, hits.length);
     if (fit > bestFit) {
       best = chords;
@@ -76,6 +90,43 @@ export function fitChords(arp, rs0, r, events = render(arp)) {
   return best;
 }
 
+/** The chord rhythm for an arp (`events`: the arp rendered): three tries, the best fit (the first on ties). */
+export function fitChords(arp, rs0, r, events = render(arp)) {
+  return fitOver(arpFitFacts(events), rs0, r);
+}
+
+// Fresh seeds a fit draws: per try, the try's seed and its rhythm's own.
+const FIT_SEEDS = 6;
+
+/**
+ * Gives a new Mix genome its chords when `c` is first read or written. A Busy
+ * fill makes eight arps for every candidate it keeps and judges them by the
+ * arp alone, so most never need their chords. The fit keeps the page's
+ * fresh-seed numbers it would have drawn when made, so the chords are the
+ * same whenever they are fitted.
+ */
+function fitWhenRead(g, facts, rs, seed) {
+  const counter = seedCounterValue();
+  resetSeedCounter(counter + FIT_SEEDS);
+  const settle = (value) => {
+    Object.defineProperty(g, 'c', { value, writable: true, enumerable: true, configurable: true });
+    return value;
+  };
+  Object.defineProperty(g, 'c', {
+    enumerable: true,
+    configurable: true,
+    get() {
+      const saved = seedCounterValue();
+      resetSeedCounter(counter);
+      try {
+        return settle(bare(fitOver(facts, rs, rng(seed)), false));
+      } finally {
+        resetSeedCounter(saved);
+      }
+    },
+    set: settle,
+  });
+}
 // The arp events a new Mix idea was fitted over, handed on once to its first
 // judgement: the arp part it judges renders to exactly these.
 const fittedArp = new WeakMap();
@@ -91,7 +142,12 @@ export function takeFittedArp(g) {
 export function makeMix(st, rs, seed, bal) {
   const arp = { ...makeGenome({ ...(isObj(st) ? st : {}), seq: true }, seed), vl: 1 };
   const events = render(arp);
-  const g = mkMix(arp, fitChords(arp, rs, rng(seed), events), bal);
+  const g = mkMix(arp, null, bal);
+  // The chord settings as they are now: the caller may change its record later.
+  const rsNow = isObj(rs) ? { ...rs } : {};
+  const gr = rsNow.groove;
+  if (isObj(gr)) rsNow.groove = Array.isArray(gr.w) ? { ...gr, w: gr.w.slice() } : { ...gr };
+  fitWhenRead(g, arpFitFacts(events), rsNow, seed);
   fittedArp.set(g, events);
   return g;
 }
