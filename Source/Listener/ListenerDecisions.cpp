@@ -20,6 +20,47 @@ constexpr float bassFifthWeight = 0.8f;
 // Share of the band energy above the noise floors below which the evidence is noise.
 // White noise reaches 0.08 on part of a half bar; chords, even under louder noise, stay above 0.18.
 constexpr float noiseShare = 0.12f;
+// A seventh that is the previous chord ringing on: from the first beat to the second it falls
+// to less than this share of the rise of the chord's other notes...
+constexpr float releaseFall = 0.5f;
+// ...and in the second beat it is below this share of their mean (a seventh struck late in a
+// broken chord falls the other way, and one held with the chord falls as they do).
+constexpr float releaseWeak = 0.6f;
+// Frames each beat needs before the two can be compared.
+constexpr float releaseFrames = 4.0f;
+
+/** Evidence of one beat record as the half-bar decision reads it. */
+struct BeatEvidence
+{
+    const float* chroma = nullptr;
+    float frames = 0.0f;
+
+    explicit BeatEvidence (const BeatRecord* r) noexcept
+    {
+        if (r != nullptr)
+        {
+            chroma = r->usePass ? r->passChroma : r->chroma;
+            frames = r->usePass ? r->passFrames : r->frames;
+        }
+    }
+    bool enough() const noexcept { return chroma != nullptr && frames >= releaseFrames; }
+    float level (int p) const noexcept { return chroma[p] / frames; }
+};
+
+/** The seventh of template t on root r fades over the half bar while its other notes hold:
+    a pad or a sustained chord before it still sounding, not a seventh of this chord. */
+bool seventhIsARelease (const BeatEvidence& first, const BeatEvidence& second, int r, const ChordTemplate& t) noexcept
+{
+    if (! t.seventh || ! first.enough() || ! second.enough())
+        return false;
+    const int third = (r + t.intervals[0]) % 12, fifth = (r + t.intervals[1]) % 12, seventh = (r + t.intervals[2]) % 12;
+    const float before = (first.level (r) + first.level (third) + first.level (fifth)) / 3.0f;
+    const float after = (second.level (r) + second.level (third) + second.level (fifth)) / 3.0f;
+    const float seventhBefore = first.level (seventh), seventhAfter = second.level (seventh);
+    if (! (before > 0.0f) || ! (seventhBefore > 0.0f))
+        return false;
+    return seventhAfter * before < releaseFall * seventhBefore * after && seventhAfter < releaseWeak * after;
+}
 
 int64_t floorOf (double v) noexcept { return (int64_t) std::floor (v); }
 } // namespace
@@ -129,11 +170,15 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
     KeyMask keyMask;
     const KeyMask* key = keyTracker.mask (keyMask) ? &keyMask : nullptr;
 
+    const BeatEvidence firstBeat (first), secondBeat (second);
     float s[numTemplateIndices];
     int best = 0;
     for (int i = 0; i < numTemplateIndices; ++i)
     {
-        s[i] = score (fit, i / numTemplates, i % numTemplates, key, bass, middle, own);
+        const int r = i / numTemplates, t = i % numTemplates;
+        s[i] = score (fit, r, t, key, bass, middle, own);
+        if (s[i] > -1e8f && seventhIsARelease (firstBeat, secondBeat, r, chordTemplates[t]))
+            s[i] = impossible;
         if (s[i] > s[best])
             best = i;
     }

@@ -162,6 +162,35 @@ TEST (ListenerDecisions, TheFifthAboveTheBassIsItsOwnHarmonic)
     }
 }
 
+TEST (ListenerDecisions, ASeventhThatFadesOutOfTheFirstBeatIsThePreviousChord)
+{
+    // G B D on both beats of a half bar; the F on each beat as given. A pad's F from the chord
+    // before rings into the first beat and fades; a played seventh holds or comes in late.
+    const struct
+    {
+        const char* label;
+        float firstF, secondF, secondChord;
+        int quality;
+    } cases[] = {
+        { "F ringing on from the chord before", 1.0f, 0.35f, 1.0f, 0 },
+        { "F held with the chord", 0.6f, 0.6f, 1.0f, 2 },
+        { "F struck late, as in a broken chord", 0.1f, 1.0f, 1.0f, 2 },
+        { "F fading with the whole chord", 1.0f, 0.2f, 0.4f, 2 },
+    };
+    for (const auto& k : cases)
+    {
+        auto first = chromaOf ({ 7, 11, 2 }), second = chromaOf ({ 7, 11, 2 }, k.secondChord);
+        first[5] = k.firstF;
+        second[5] = k.secondF;
+        auto listener = makeListener (48000.0);
+        analyseBeat (*listener, 0, magnitudesForChroma (first));
+        analyseBeat (*listener, 1, magnitudesForChroma (second));
+        const auto reading = listener->readHalf (0, -1);
+        EXPECT_EQ (reading.root, 7) << k.label;
+        EXPECT_EQ (reading.quality, k.quality) << k.label;
+    }
+}
+
 TEST (ListenerDecisions, ChordsOfAWholeHalfBar)
 {
     const struct

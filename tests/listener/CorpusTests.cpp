@@ -31,11 +31,11 @@ TEST (ListenerCorpus, RealInstrumentsAreHeardAsWritten)
     }
     std::cout << corpusTable (pieces, hearings);
 
-    // Measured: exact 93.9 %, root and triad 96.0 %, triads as sevenths 2.6 %,
+    // Measured: exact 95.2 %, root and triad 96.3 %, triads as sevenths 0.7 %,
     // inversion roots 82.9 %, sevenths exact 93.0 %.
-    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 93.0);
-    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 95.0);
-    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 3.5);
+    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 94.5);
+    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 95.5);
+    EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 1.5);
     EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 80.0);
     EXPECT_GE (CorpusTally::share (all.seventhsExact, all.sevenths), 92.0);
     EXPECT_EQ (all.keys, all.pieces);
