@@ -151,6 +151,45 @@ function octaveShift(lo, hi, first, carried) {
   return shift;
 }
 
+// The latest note of each MIDI pitch while finishNotes walks a list, marked
+// with the walk's number so nothing needs clearing between walks (a Map per
+// walk cost more than the walk).
+const lastNote = new Array(128).fill(null);
+const lastWalk = new Int32Array(128);
+let walk = 0;
+
+/**
+ * The notes in order of tick, equal ticks in list order: a copy. Ticks are
+ * finite numbers here, so any stable order is this one; an insertion sort
+ * suits the few notes that a negative offset puts before the one above.
+ */
+function byTickStable(notes) {
+  const list = notes.slice();
+  let i = 1;
+  while (i < list.length && list[i - 1].tick <= list[i].tick) i++;
+  if (i >= list.length) return list;
+  for (let j = i; j < list.length; j++) {
+    const n = list[j];
+    const t = n.tick;
+    let k = j - 1;
+    while (k >= 0 && list[k].tick > t) {
+      list[k + 1] = list[k];
+      k--;
+      // Far out of order (no list made here is): the general sort.
+      if (j - k > 64) return stableSort(notes, (a, b) => a.tick - b.tick);
+    }
+    list[k + 1] = n;
+  }
+  return list;
+}
+
+const finiteTicks = (notes) => {
+  for (const n of notes) if (!Number.isFinite(n.tick)) return false;
+  return true;
+};
+
+const smallPitch = (p) => p >= 0 && p <= 127 && (p | 0) === p;
+
 /**
  * Sorts notes by tick (stable), shortens a note that the next note of its
  * pitch cuts into (to max(20, gap - 5)), moves starts in the last 10 ticks
@@ -158,15 +197,25 @@ function octaveShift(lo, hi, first, carried) {
  * Changes the notes in place; returns the sorted list.
  */
 export function finishNotes(notes) {
-  const list = stableSort(notes, (a, b) => a.tick - b.tick);
-  const lastOfPitch = new Map();
+  const list = finiteTicks(notes) ? byTickStable(notes) : stableSort(notes, (a, b) => a.tick - b.tick);
+  const w = ++walk | 0;
+  let others = null;
   for (const n of list) {
-    const before = lastOfPitch.get(n.pitch);
+    const p = n.pitch;
+    let before;
+    if (smallPitch(p)) {
+      before = lastWalk[p] === w ? lastNote[p] : undefined;
+      lastNote[p] = n;
+      lastWalk[p] = w;
+    } else {
+      if (!others) others = new Map();
+      before = others.get(p);
+      others.set(p, n);
+    }
     if (before && before.tick + before.dur >= n.tick) {
       const gap = n.tick - before.tick;
       before.dur = gap < 26 ? 20 : gap - 5;
     }
-    lastOfPitch.set(n.pitch, n);
   }
   for (const n of list) {
     if (n.tick > LAST_START - 1) n.tick = LAST_START;
@@ -190,6 +239,22 @@ export function realize(events, chordFor, range, capacity = Infinity) {
 /** A chord that can be played (one with tones), or null. */
 export const usableChord = (c) => (c && Array.isArray(c.tones) && c.tones.length > 0 ? c : null);
 
+// Pitchers made over one chord source, kept while the source lives: a fill
+// realises hundreds of candidates over the same few chords. Chords are never
+// changed once made, so a chord object keeps its pitcher.
+const pitcherMemo = new WeakMap();
+
+/** chord => pitcher of pitcherOf at range, for one chord source, made once each. */
+function pitchersOf(chordFor, pitcherOf, range) {
+  let byRule = pitcherMemo.get(chordFor);
+  if (!byRule) pitcherMemo.set(chordFor, (byRule = new Map()));
+  let byRange = byRule.get(pitcherOf);
+  if (!byRange) byRule.set(pitcherOf, (byRange = new Map()));
+  let byChord = byRange.get(range);
+  if (!byChord) byRange.set(range, (byChord = new Map()));
+  return byChord;
+}
+
 /**
  * realize with another pitch rule: pitcherOf(chord, range) gives the pitch of
  * an event (read by readEvent) over that chord; everything else (bars, octave
@@ -197,13 +262,25 @@ export const usableChord = (c) => (c && Array.isArray(c.tones) && c.tones.length
  */
 export function realizeBars(events, chordFor, range, capacity, pitcherOf) {
   if (typeof chordFor !== 'function') return [];
-  // Each bar's events in list order, read once.
-  const byBar = Array.from({ length: BARS }, () => []);
-  for (const e0 of Array.isArray(events) ? events : []) {
-    const e = readEvent(e0);
-    if (e.bar >= 0 && e.bar < BARS) byBar[e.bar].push(e);
+  const list = Array.isArray(events) ? events : [];
+  const evs = new Array(list.length);
+  for (let i = 0; i < list.length; i++) evs[i] = readEvent(list[i]);
+  return realizeRead(evs, chordFor, range, capacity, pitcherOf);
+}
+
+/** realizeBars over events already read by readEvent. */
+export function realizeRead(evs, chordFor, range, capacity, pitcherOf) {
+  if (typeof chordFor !== 'function') return [];
+  // Each bar's events in list order. Events come in bar order as made, so a
+  // bar is a run of the list; any other order is sorted into bars first.
+  let inOrder = true;
+  for (let i = 1; i < evs.length && inOrder; i++) if (evs[i].bar < evs[i - 1].bar) inOrder = false;
+  let byBar = null;
+  if (!inOrder) {
+    byBar = Array.from({ length: BARS }, () => []);
+    for (const e of evs) if (e.bar >= 0 && e.bar < BARS) byBar[e.bar].push(e);
   }
-  const pitchers = new Map();
+  const pitchers = pitchersOf(chordFor, pitcherOf, range);
   const pitchOf = (e, chord) => {
     let p = pitchers.get(chord);
     if (!p) pitchers.set(chord, (p = pitcherOf(chord, range)));
@@ -213,7 +290,20 @@ export function realizeBars(events, chordFor, range, capacity, pitcherOf) {
 
   const out = [];
   let carried = null;
+  let at = 0;
   for (let b = 0; b < BARS && out.length < capacity; b++) {
+    let from = 0;
+    let to = 0;
+    let bar = evs;
+    if (byBar) {
+      bar = byBar[b];
+      to = bar.length;
+    } else {
+      while (at < evs.length && evs[at].bar < b) at++;
+      from = at;
+      while (at < evs.length && evs[at].bar === b) at++;
+      to = at;
+    }
     const chord = usable(chordFor(b, b * BAR));
     if (!chord) continue;
     const next = usable(chordFor((b + 1) % BARS, ((b + 1) % BARS) * BAR)) || chord;
@@ -224,7 +314,8 @@ export function realizeBars(events, chordFor, range, capacity, pitcherOf) {
     let lo = 0;
     let hi = 0;
     let last = 0;
-    for (const e of byBar[b]) {
+    for (let i = from; i < to; i++) {
+      const e = bar[i];
       locked = locked || e.tri || e.fix;
       if (out.length >= capacity) continue;
       const over = e.ant ? next : usable(chordFor(b, e.t)) || chord;

@@ -19,7 +19,8 @@
 import { BAR, BARS } from './time.js';
 import { mod } from './math.js';
 import {
-  readEvent, makePitcher, passClasses, passStep, ladderOf, finishNotes, realizeBars, usableChord, clampRange, TRI_REF,
+  readEvent, makePitcher, passClasses, passStep, ladderOf, finishNotes, realizeBars, realizeRead, usableChord, clampRange,
+  TRI_REF,
 } from './realize.js';
 
 /** Octave candidates, in the order they are weighed. */
@@ -345,8 +346,8 @@ export function vlRealize(events, chordFor, range, state = null, capacity = Infi
   if (typeof chordFor !== 'function') return [];
   const list = Array.isArray(events) ? events : [];
   const evs = list.map(readEvent);
-  if (evs.some((e) => e.fix)) return realizeBars(list, chordFor, range, capacity, makePitcher);
-  if (evs.some((e) => e.tri)) return vlTriRealize(list, chordFor, range, capacity);
+  if (evs.some((e) => e.fix)) return realizeRead(evs, chordFor, range, capacity, makePitcher);
+  if (evs.some((e) => e.tri)) return realizeRead(evs, chordFor, range, capacity, makeColourPitcher);
   if (!(capacity > 0) || evs.length === 0) return [];
 
   const st = state || vlFresh();
