@@ -18,13 +18,26 @@ import { render } from './render.js';
 import { rhythmHitTicks } from './rhythmPlay.js';
 import { isMix, mixPart, mixBal } from './mixLayer.js';
 
-/** A part as a Mix genome keeps it: without its speed (and the arp without note edits). */
-function bare(part, arp) {
-  const out = { ...part };
-  delete out.speed;
-  if (arp) delete out.ed;
+/** Own fields of `src` but those `skip` names, in their order, as a spread copies them. */
+function copyWithout(src, skip) {
+  const out = {};
+  if (src === null || src === undefined) return out;
+  for (const key of Object.keys(src)) {
+    if (skip(key)) continue;
+    if (key === '__proto__') Object.defineProperty(out, key, { value: src[key], writable: true, enumerable: true, configurable: true });
+    else out[key] = src[key];
+  }
   return out;
 }
+
+// Copied with a filter rather than deleted from a copy: a deleted field turns
+// the object into a slow dictionary, and every Busy candidate is one.
+const notArp = (key) => key === 'speed' || key === 'ed';
+const notChords = (key) => key === 'speed';
+const notTop = (key) => key === 'speed' || key === 'ed' || key === 'vl' || key === 'kind';
+
+/** A part as a Mix genome keeps it: without its speed (and the arp without note edits). */
+const bare = (part, arp) => copyWithout(part, arp ? notArp : notChords);
 
 /**
  * A Mix genome: the arp's own fields on top (without note edits, speed and
@@ -32,16 +45,20 @@ function bare(part, arp) {
  * origin, `vl` 1 when the arp leads its voices, and `extra` (sec, take).
  */
 export function mkMix(arp0, chords0, bal, extra = {}) {
-  const arp = bare(arp0, true);
-  const chords = chords0 === null ? null : bare(chords0, false);
-  const top = { ...arp };
-  delete top.vl;
-  delete top.kind;
-  const g = { ...top, kind: 'mix', a: arp, c: chords, bal: Number.isFinite(Number(bal)) ? clamp(Number(bal), 0, 1) : 0.5 };
+  return joinParts(bare(arp0, true), chords0 === null ? null : bare(chords0, false), bal, extra);
+}
+
+/** mkMix over parts already bare, taken as they are. */
+function joinParts(arp, chords, bal, extra) {
+  const g = copyWithout(arp, notTop);
+  g.kind = 'mix';
+  g.a = arp;
+  g.c = chords;
+  g.bal = Number.isFinite(Number(bal)) ? clamp(Number(bal), 0, 1) : 0.5;
   g.name = arp.name;
   g.origin = arp.origin;
   if (arp.vl) g.vl = 1;
-  for (const [key, value] of Object.entries(extra || {})) if (value !== undefined) g[key] = value;
+  if (extra) for (const key of Object.keys(extra)) if (extra[key] !== undefined) g[key] = extra[key];
   return g;
 }
 
@@ -140,9 +157,10 @@ export function takeFittedArp(g) {
 
 /** A new Arp + Chords idea: a voice-led arp pattern, the chords fitted to it, no FX. */
 export function makeMix(st, rs, seed, bal) {
-  const arp = { ...makeGenome({ ...(isObj(st) ? st : {}), seq: true }, seed), vl: 1 };
+  const arp = bare(makeGenome({ ...(isObj(st) ? st : {}), seq: true }, seed), true);
+  arp.vl = 1;
   const events = render(arp);
-  const g = mkMix(arp, null, bal);
+  const g = joinParts(arp, null, bal, null);
   // The chord settings as they are now: the caller may change its record later.
   const rsNow = isObj(rs) ? { ...rs } : {};
   const gr = rsNow.groove;
