@@ -38,6 +38,7 @@ import { makeKeyboard } from './panels/keyboard.js';
 import { makeSideChain } from './panels/sideChain.js';
 import { majorKeyMask } from './gen/keys.js';
 import { makeLoved } from './panels/loved.js';
+import { makeNoteEditing } from './panels/noteEditing.js';
 import { makePreview } from './panels/preview.js';
 import { makeChordIdeas } from './panels/chordIdeas.js';
 import { chordFor } from './gen/chordSources.js';
@@ -166,6 +167,7 @@ export function boot(win = window) {
   });
 
   let draw = null;
+  let noteEditing = null;
   let preview = null;
   let chordIdeas = null;
   function persist() {
@@ -250,12 +252,23 @@ export function boot(win = window) {
     liveChord: () => live.chord(),
     browserTick: () => (preview ? preview.curTick() : -1),
     pickedBox: () => (chordIdeas ? chordIdeas.pickIdx() : -1),
+    pickedNote: () => (noteEditing ? noteEditing.picked() : -1),
     afterDrawAll: () => {
+      if (noteEditing) noteEditing.upd();
       if (!chordIdeas) return;
       chordIdeas.render();
       chordIdeas.beat(PLUGIN && NB.bpmOk !== false ? NB.bpm : S.bpm);
     },
   });
+
+  noteEditing = makeNoteEditing({
+    doc, win, S, draw, undo: layout.undo, updUndo: () => layout.updUndo(), msg: layout.msg,
+    toast: (t) => shell.toast(t), persist, rebuild: () => layout.rebuild(),
+    loveSync: (i) => {
+      if (loved) loved.edLovedSync(i);
+    },
+  });
+  win.dvnNoteEdit = noteEditing;
 
   // A browser page plays its ideas itself; inside the plug-in the processor does.
   preview = PLUGIN ? null : makePreview({

@@ -8,6 +8,12 @@ import { realizeIdea } from './gen/realizeLayer.js';
 import { vlWord } from './gen/voiceLeading.js';
 import { chordSource, progChordFor, progChords, capChords } from './gen/chordSources.js';
 import { cardEv } from './gen/cardNotes.js';
+import { applyEd, tagIdx } from './gen/noteEdit.js';
+
+/** A card's events at the page's speed with its note edits (numbered for the note editor). */
+export function editedEv(g, S) {
+  return cardEv(g, { speed: S.speed, applyEd: (ev, idea) => applyEd(ev, idea, S.speed) });
+}
 
 /** The chord context of the chord-source functions, from the page state. */
 export function chordCtx(S, liveChord = null) {
@@ -49,9 +55,12 @@ export function cardPlay(i, S, liveChord = null, liveState = null) {
   const live = S.src === 'live' ? liveState : null;
   const { ev, notes } = slotNotes(i, g, {
     speed: S.speed,
+    applyEd: (events, idea) => applyEd(events, idea, S.speed),
     chordFor: chordSource(ctx),
     chordKey: `${chordKey(ctx)}|${vlWord(live)}`,
     realizeWith: (events, chordFor, range) => realizeCard(events, chordFor, range, live),
+    // The roll's notes carry their event numbers, so the note editor can pick them.
+    tag: (made, events, chordFor, range) => tagIdx(made, events, chordFor, range, live),
   });
   if (S.src !== 'live') return { g, ev, notes, shown: notes };
   const key = `${JSON.stringify(g ?? null)}|${S.speed}|${(S.prog || []).join(',')}|${S.keyOv}`;
@@ -80,6 +89,6 @@ export function packChords(S, live) {
   const state = S.src === 'live' ? live.state() : null;
   return {
     names: list.map((c) => String(c.name || '')),
-    realize: (g) => realizeCard(cardEv(g, { speed: S.speed }), chordFor, clampRange(g.range), state),
+    realize: (g) => realizeCard(editedEv(g, S), chordFor, clampRange(g.range), state),
   };
 }

@@ -8,6 +8,7 @@ import { CHAR_NAMES } from './gen/characters.js';
 import { PRESETS } from './gen/chordTables.js';
 import { isObj } from './gen/helpers.js';
 import { songParts } from './gen/song.js';
+import { mendEd } from './gen/noteEdit.js';
 import { PAGES, CARDS, defaultState } from './state.js';
 
 const own = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
@@ -88,10 +89,10 @@ function keyChoice(v) {
   return Number.isInteger(n) && n >= -1 && n <= 11 ? n : -1;
 }
 
-/** A genome is plain data; render mends its fields. A card without one is no card. */
+/** A genome is plain data; render mends its fields, and its note edits are mended here. A card without one is no card. */
 export function mendCard(c) {
   if (!isObj(c) || !isObj(c.g)) return null;
-  return { g: plainData(c.g), locked: !!c.locked };
+  return { g: mendEd(plainData(c.g)), locked: !!c.locked };
 }
 
 /** Exactly eight cards, each with a genome, or null. */

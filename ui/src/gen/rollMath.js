@@ -32,6 +32,8 @@ export function cleanNotes(notes) {
       pass: !!n.pass,
       ant: !!n.ant,
     });
+    // The note editor picks notes by their event number.
+    if (Number.isInteger(n._i)) out[out.length - 1]._i = n._i;
   }
   return out;
 }

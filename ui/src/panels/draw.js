@@ -22,7 +22,8 @@ const BACK_TIP = 'Back to the normal view (Esc)';
 /**
  * ctx: { doc, win, S, NB, plugin, shown(i) → the notes card i shows,
  * liveChord() → the held chord or null, persist(), browserTick() → the page's
- * own play position in a browser, or -1 }
+ * own play position in a browser, or -1, pickedNote() → the event number of the
+ * note picked for editing on the selected card, or -1 }
  */
 export function makeDraw(ctx) {
   const { doc, win, S, NB } = ctx;
@@ -375,6 +376,7 @@ export function makeDraw(ctx) {
       }
 
       const t = head >= 0 ? head % LOOP : -1;
+      const picked = typeof ctx.pickedNote === 'function' ? ctx.pickedNote() : -1;
       const inView = (n) => n.tick + n.dur > view.start && n.tick < view.start + view.len;
       for (const n of notes) {
         if (!inView(n)) continue;
@@ -383,7 +385,9 @@ export function makeDraw(ctx) {
         const y = yOf(n.pitch);
         const under = t >= n.tick && t < n.tick + n.dur;
         const col = noteColour(n, { cv, colour, range, spread });
-        RHIT.push({ x, y, w: nw, h: nh, note: n });
+        const vw = Math.max(2 * d, Math.min(nw, 5 * d));
+        const vh = ((vel - 10 * d) * n.vel) / 127;
+        RHIT.push({ x, y, w: nw, h: nh, note: n, vx: x, vy: h - 5 * d - vh, vw, vb: h - 5 * d });
         if (n.ghost) {
           c.globalAlpha = under ? 1 : 0.6;
           c.strokeStyle = col;
@@ -416,9 +420,16 @@ export function makeDraw(ctx) {
         // Velocity lane.
         c.globalAlpha = n.ghost ? 0.35 : 1;
         c.fillStyle = col;
-        const vh = ((vel - 10 * d) * n.vel) / 127;
-        c.fillRect(x, h - 5 * d - vh, Math.max(2 * d, Math.min(nw, 5 * d)), vh);
+        c.fillRect(x, h - 5 * d - vh, vw, vh);
         c.globalAlpha = 1;
+        // The note picked for editing, outlined with its velocity bar.
+        if (picked >= 0 && n._i === picked) {
+          c.strokeStyle = cv.fg;
+          c.lineWidth = 1.6 * d;
+          roundRect(c, x - 1.5 * d, y - 1.5 * d, nw + 3 * d, nh + 3 * d, Math.min(nh / 2, 3 * d));
+          c.stroke();
+          c.strokeRect(x - d, h - 5 * d - vh - d, vw + 2 * d, vh + 2 * d);
+        }
       }
     }
 

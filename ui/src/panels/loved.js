@@ -14,6 +14,7 @@ import { parseChord, INVALID } from '../gen/chords.js';
 import { annotateKey } from '../gen/keys.js';
 import { clampRange } from '../gen/realize.js';
 import { cardEv, invalidateCard } from '../gen/cardNotes.js';
+import { applyEd } from '../gen/noteEdit.js';
 import { REF_PROG, judgeChordFor } from '../gen/chordSources.js';
 import { cardTrackName, dashed, zipNameFor } from '../gen/fileNames.js';
 import { realizeCard, chordCtx } from '../cardPlay.js';
@@ -52,7 +53,7 @@ function chordsOf(names) {
 
 /** A genome's notes at a speed over chords (bar b takes chord b mod their count). */
 export function notesOver(g, speed, chordFor) {
-  const ev = cardEv(g, { speed });
+  const ev = cardEv(g, { speed, applyEd: (events, idea) => applyEd(events, idea, speed) });
   return realizeCard(ev, chordFor, clampRange(g && g.range));
 }
 

@@ -4,6 +4,7 @@
 import { fnv1aHex } from '../gen/hash.js';
 import { clone } from '../gen/math.js';
 import { isObj } from '../gen/helpers.js';
+import { mendEd } from '../gen/noteEdit.js';
 import { LOVED_KEY } from '../state.js';
 
 
@@ -73,7 +74,12 @@ export function makeItem({ g, name, kind, label, speed, bpm, chords, mid, auto, 
 /** The items of a "loved" message or a stored list: each needs a text id and a genome. */
 export function lovedItemsFrom(items) {
   if (!Array.isArray(items)) return [];
-  return items.filter((it) => isObj(it) && typeof it.id === 'string' && it.id !== '' && isObj(it.g));
+  return items.filter((it) => isObj(it) && typeof it.id === 'string' && it.id !== '' && isObj(it.g))
+    .map((it) => {
+      // A Loved file's note edits are mended like a project's; the item keeps its id.
+      const g = mendEd(it.g);
+      return g === it.g ? it : { ...it, g };
+    });
 }
 
 /** The list at the front of which a new item goes, unless one with its id is there. */
