@@ -29,6 +29,40 @@ constexpr float releaseWeak = 0.6f;
 // Frames each beat needs before the two can be compared.
 constexpr float releaseFrames = 4.0f;
 
+// An inversion is read only over a bass that holds at least this share of the lowest octave...
+constexpr float slashBassShare = 0.5f;
+// ...and when every note of the chord above it, but the bass, reaches this share of their mean.
+constexpr float slashNoteShare = 0.3f;
+
+bool holdsClass (int root, const ChordTemplate& t, int pitchClass) noexcept
+{
+    bool holds = root == pitchClass;
+    for (int i = 0; i < t.intervalCount; ++i)
+        holds = holds || (root + t.intervals[i]) % 12 == pitchClass;
+    return holds;
+}
+
+/** Template index c is a chord with a third that has bass class b as its third or fifth, and
+    its other notes are heard in x. */
+bool readsOverItsBass (int c, int b, const float* x) noexcept
+{
+    const int root = c / numTemplates;
+    const auto& t = chordTemplates[c % numTemplates];
+    if (c % numTemplates > 4 || ((root + t.intervals[0]) % 12 != b && (root + t.intervals[1]) % 12 != b))
+        return false;
+    int notes[4] = { root, 0, 0, 0 };
+    const int count = 1 + t.intervalCount;
+    float mean = 0.0f;
+    for (int i = 0; i < t.intervalCount; ++i)
+        notes[i + 1] = (root + t.intervals[i]) % 12;
+    for (int i = 0; i < count; ++i)
+        mean += x[notes[i]] / (float) count;
+    for (int i = 0; i < count; ++i)
+        if (notes[i] != b && x[notes[i]] < slashNoteShare * mean)
+            return false;
+    return true;
+}
+
 /** Evidence of one beat record as the half-bar decision reads it. */
 struct BeatEvidence
 {
@@ -171,19 +205,54 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
     const KeyMask* key = keyTracker.mask (keyMask) ? &keyMask : nullptr;
 
     const BeatEvidence firstBeat (first), secondBeat (second);
-    float s[numTemplateIndices];
-    int best = 0;
-    for (int i = 0; i < numTemplateIndices; ++i)
+    const auto scoreAll = [&] (const float* chroma, const float* ownShare, float* out) noexcept
     {
-        const int r = i / numTemplates, t = i % numTemplates;
-        s[i] = score (fit, r, t, key, bass, middle, own);
-        if (s[i] > -1e8f && seventhIsARelease (firstBeat, secondBeat, r, chordTemplates[t]))
-            s[i] = impossible;
-        if (s[i] > s[best])
-            best = i;
-    }
+        int top = 0;
+        for (int i = 0; i < numTemplateIndices; ++i)
+        {
+            const int r = i / numTemplates, t = i % numTemplates;
+            out[i] = score (chroma, r, t, key, bass, middle, ownShare);
+            if (out[i] > -1e8f && seventhIsARelease (firstBeat, secondBeat, r, chordTemplates[t]))
+                out[i] = impossible;
+            if (out[i] > out[top])
+                top = i;
+        }
+        return top;
+    };
+    float s[numTemplateIndices];
+    int best = scoreAll (fit, own, s);
     if (s[best] <= -1e8f)
         return Reading();
+
+    // An inversion: a bass below the chord sounds its fifth above as a harmonic, strong enough
+    // to build a chord on the bass with it (G/B as Bm, C/G as Gsus4). When the best chord uses
+    // that class, the chord read without it that stands on the bass as its third or fifth is
+    // the chord of the upper notes. A major triad on its own bass keeps its fifth (C6 stays C).
+    if (bassHeard)
+    {
+        int b = 0;
+        for (int p = 1; p < 12; ++p)
+            b = bass[p] > bass[b] ? p : b;
+        const int bassFifth = (b + 7) % 12, bestRoot = best / numTemplates, bestTemplate = best % numTemplates;
+        const bool majorOnItsBass = bestTemplate == 0 && bestRoot == b;
+        if (bass[b] >= slashBassShare * bassTotal && ! majorOnItsBass
+            && holdsClass (bestRoot, chordTemplates[bestTemplate], bassFifth))
+        {
+            float upper[12], upperOwn[12], t[numTemplateIndices];
+            for (int p = 0; p < 12; ++p)
+            {
+                upper[p] = p == bassFifth ? 0.0f : fit[p];
+                upperOwn[p] = p == bassFifth ? 0.0f : own[p];
+            }
+            const int slash = scoreAll (upper, upperOwn, t);
+            if (t[slash] > -1e8f && readsOverItsBass (slash, b, fit))
+            {
+                best = slash;
+                for (int i = 0; i < numTemplateIndices; ++i)
+                    s[i] = t[i];
+            }
+        }
+    }
 
     int chosen = best;
     const HalfRecord& before = halves[wrap (h - 1, numHalfRecords)];

@@ -146,6 +146,18 @@ TEST (ListenerDecisions, TheFifthAboveTheBassIsItsOwnHarmonic)
         { "C/E", 4, { { 12, 1.0f }, { 16, 1.0f }, { 19, 1.0f }, { 23, 1.2f } }, 0, 0 },       // not Cmaj7
         { "Bm over B", 11, { { 23, 1.0f }, { 26, 1.0f }, { 30, 1.0f } }, 11, 1 },             // keeps its fifth
         { "C over C", 0, { { 12, 1.0f }, { 16, 1.0f }, { 19, 1.0f }, { 21, 0.15f } }, 0, 0 }, // not Am
+        // As a bass guitar sounds: its fifth above louder than the chord's notes.
+        { "C/G, bass G2",
+          7,
+          { { 6, 0.05f }, { 8, 0.07f }, { 19, 1.0f }, { 24, 0.37f }, { 28, 0.13f }, { 26, 1.2f } },
+          0,
+          0 },
+        { "G/B, bass B1",
+          11,
+          { { 0, 0.2f }, { 12, 0.08f }, { 14, 0.41f }, { 18, 0.82f }, { 19, 0.38f }, { 23, 0.78f } },
+          7,
+          0 },
+        { "Fsus4 over F2", 5, { { 17, 1.0f }, { 22, 1.0f }, { 24, 1.0f } }, 5, 0 },
     };
     for (const auto& k : cases)
     {
