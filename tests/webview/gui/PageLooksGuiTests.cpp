@@ -14,6 +14,13 @@ constexpr const char* loadFaces =
     "window.__faces=null;Promise.all(f.map(x=>document.fonts.load(x))).then(()=>{"
     "window.__faces=JSON.stringify(f.map(x=>document.fonts.check(x)));},e=>{window.__faces=String(e);});return 1;})()";
 
+// "true" when every shown item of the action bar stands in one row inside the bar.
+constexpr const char* actionBarInOneRow =
+    "(function(){const b=document.querySelector('.actions');const k=[...b.children]"
+    ".filter(e=>e.getClientRects().length).map(e=>e.getBoundingClientRect());"
+    "return String(Math.max(...k.map(r=>r.top))<Math.min(...k.map(r=>r.bottom))"
+    "&&k[k.length-1].right<=b.getBoundingClientRect().right+0.5);})()";
+
 void chooseLook (EditorWindowRig& rig, const juce::String& look)
 {
     rig.evaluate ("(function(){const m=document.getElementById('skin');m.value='" + look
@@ -68,6 +75,11 @@ TEST (PageLooksGui, EmbeddedFacesAndTheLooksAtSAndL)
                                      ".filter(e=>parseFloat(e.style.fontSize)<10).length")
                            .toString(),
                        "0");
+            // One row of actions in every look; the S window shows the short labels.
+            EXPECT_EQ (rig.evaluate (actionBarInOneRow).toString(), "true") << look << " " << size.name;
+            EXPECT_EQ (rig.evaluate ("document.getElementById('aSurp').innerText.trim()").toString(),
+                       size.w < 1300 ? "Surprise" : "Surprise me")
+                << look << " " << size.name;
             const auto area = rig.browser()->getScreenBounds();
             EXPECT_GT (guitest::distinctColoursOnScreen (area), 8);
             EXPECT_TRUE (guitest::saveScreenshot (
