@@ -4,9 +4,8 @@
 // (chord-tone index), oct, vel (1-127), ghost, pass (-1, 0, 1), resolve, ant,
 // bar (0-7), fill, st (strength), local; optional tri, fix, vl, mx, mrg, msh.
 
-import { stableSort } from './helpers.js';
+import { stableSortNum } from './helpers.js';
 
-const byTickThenOffset = (a, b) => a.t - b.t || a.off - b.off;
 const num = (x) => (Number.isFinite(+x) ? +x : 0);
 const flag = (x) => (x ? 1 : 0);
 
@@ -33,5 +32,5 @@ export function toRows(events) {
 
 /** Events in order of tick, then offset; ties keep their order. */
 export function sortEvents(events) {
-  return stableSort(events, byTickThenOffset);
+  return stableSortNum(events, 't', 'off');
 }

@@ -96,6 +96,16 @@ export function capNotes(events, maxNotes) {
 
 /** Step records -> events, through the finishing laws. */
 export function finish(g, raw) {
+  // Own copies, in step order: the caller's records stay as they were.
+  return finishOwn(g, stableSortBy(raw, (r) => r.gs).map(ownRecord));
+}
+
+/**
+ * finish over records the laws may change in place: made for this call
+ * alone, with every field ownRecord writes, in its order (as seqRaw makes
+ * them). Records out of step order are put in order first.
+ */
+export function finishOwn(g, own) {
   const stepT = g.stepT;
   const spb = BAR / stepT;
   const total = BARS * spb;
@@ -111,11 +121,18 @@ export function finish(g, raw) {
   const swingOn = Number.isInteger(beatSteps) && beatSteps % 2 === 0;
   const lim = Math.floor(stepT * 0.35);
 
-  // Own copies, in step order: the caller's records stay as they were.
-  const recs = stableSortBy(raw, (r) => r.gs).map(ownRecord);
+  let inOrder = true;
+  for (let i = 1; i < own.length && inOrder; i++) if (!(own[i - 1].gs <= own[i].gs)) inOrder = false;
+  const recs = inOrder ? own : stableSortBy(own, (r) => r.gs);
   applyPhraseLaws(recs);
   applyAnticipations(g, recs, spb);
-  const kept = recs.filter((r) => !r.dropped);
+  let kept = recs;
+  for (const rec of recs) {
+    if (rec.dropped) {
+      kept = recs.filter((r) => !r.dropped);
+      break;
+    }
+  }
 
   const r = rng(g.humSeed);
   let drift = 0;

@@ -24,7 +24,7 @@
 import { BAR, LOOP, PPQ } from './time.js';
 import { rng, u32, xorSeed, SEED_XOR } from './rng.js';
 import { clamp, round } from './math.js';
-import { stableSort } from './helpers.js';
+import { stableSortNum } from './helpers.js';
 import { sortEvents } from './events.js';
 
 const HALF_BAR = BAR / 2;
@@ -55,12 +55,6 @@ function moved(e, t, step) {
   return c;
 }
 
-/** A copy with some fields changed. */
-function withFields(c, fields) {
-  for (const key in fields) c[key] = fields[key];
-  return c;
-}
-
 function hitsOf(events) {
   const hits = [];
   let cur = null;
@@ -82,7 +76,7 @@ function nextTicks(hits) {
   return next;
 }
 
-const byTick = (hits) => stableSort(hits, (a, b) => a.t - b.t);
+const byTick = (hits) => stableSortNum(hits, 't');
 
 function hit(t, evs, fixed) {
   return { t, evs, count: 1, fixed };
@@ -99,7 +93,13 @@ function breakdown(hits) {
   const next = nextTicks(kept);
   kept.forEach((h, i) => {
     const hold = round(0.95 * Math.min(next[i] - h.t, BAR));
-    h.evs = h.evs.map((e) => withFields(copy(e), { dur: Math.max(e.dur, hold), ghost: false, vel: Math.max(e.vel, 70) }));
+    h.evs = h.evs.map((e) => {
+      const c = copy(e);
+      c.dur = Math.max(e.dur, hold);
+      c.ghost = false;
+      c.vel = Math.max(e.vel, 70);
+      return c;
+    });
   });
   return kept;
 }
@@ -122,21 +122,41 @@ function mutatePass(hits, seed, step) {
     }
     if (x < 0.66 && !h.fixed) {
       const d = r() < 0.5 ? 1 : -1;
-      h.evs = h.evs.map((e) => withFields(copy(e), { k: Math.max(0, e.k + d), pass: 0 }));
+      h.evs = h.evs.map((e) => {
+        const c = copy(e);
+        c.k = Math.max(0, e.k + d);
+        c.pass = 0;
+        return c;
+      });
       return;
     }
     if (x < 0.8 && !h.fixed) {
-      h.evs = h.evs.map((e) => withFields(copy(e), { oct: e.oct >= 1 ? e.oct - 1 : e.oct + 1 }));
+      h.evs = h.evs.map((e) => {
+        const c = copy(e);
+        c.oct = e.oct >= 1 ? e.oct - 1 : e.oct + 1;
+        return c;
+      });
       return;
     }
     if (x < 0.9 && next[i] - h.t >= 2 * step) {
       const t = h.t + step;
       const len = round(0.6 * step);
-      out.push(hit(t, h.evs.map((e) => withFields(moved(e, t, step), { dur: len, vel: Math.max(24, e.vel - 12), ghost: false, ant: false })), h.fixed));
+      out.push(hit(t, h.evs.map((e) => {
+        const c = moved(e, t, step);
+        c.dur = len;
+        c.vel = Math.max(24, e.vel - 12);
+        c.ghost = false;
+        c.ant = false;
+        return c;
+      }), h.fixed));
       return;
     }
     const dv = r() < 0.5 ? 14 : -14;
-    h.evs = h.evs.map((e) => withFields(copy(e), { vel: clamp(e.vel + dv, 24, 127) }));
+    h.evs = h.evs.map((e) => {
+      const c = copy(e);
+      c.vel = clamp(e.vel + dv, 24, 127);
+      return c;
+    });
   });
   return byTick(out);
 }
@@ -146,7 +166,11 @@ function lift(hits, r, step, added) {
   hits.forEach((h, i) => {
     if (h.t < 4 * BAR) return;
     if (h.t < 6 * BAR && h.t % PPQ === 0 && !h.fixed && r() < 0.55) {
-      h.evs = h.evs.map((e) => withFields(copy(e), { oct: e.oct + 1 }));
+      h.evs = h.evs.map((e) => {
+        const c = copy(e);
+        c.oct = e.oct + 1;
+        return c;
+      });
     }
     if (next[i] - h.t >= 2 * step && r() < 0.45) {
       const t = h.t + step;

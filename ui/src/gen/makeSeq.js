@@ -27,7 +27,7 @@ import {
 } from './patterns.js';
 import { genreOf } from './styles.js';
 import { seqMask, seqNotes, seqVel } from './seqCell.js';
-import { seqRaw } from './seqRaw.js';
+import { seqSteps } from './seqRaw.js';
 
 const GRID_RATES = ['240', '120', '160', '80'];
 
@@ -62,7 +62,7 @@ function stepLength(st, feel, energy, r) {
   return energy < 0.3 ? 240 : 120;
 }
 
-const playSteps = (g) => seqRaw(g).map((rec) => rec.gs);
+const playSteps = (g) => seqSteps(g);
 const sameList = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
 
 function withRiff(g, alt) {

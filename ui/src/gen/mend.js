@@ -73,14 +73,15 @@ class Mender {
 // Arrays of a fixed length, with each element mended; the same array when sound.
 function fixArray(a, len, fix) {
   const src = Array.isArray(a) ? a : [];
-  let same = src.length === len;
-  const out = new Array(len);
-  for (let i = 0; i < len; i++) {
-    const v = fix(src[i]);
-    out[i] = v;
-    if (!Object.is(v, src[i])) same = false;
+  // Sound arrays (nearly all) are only looked at: no copy is made for them.
+  if (src.length === len) {
+    let i = 0;
+    while (i < len && Object.is(fix(src[i]), src[i])) i++;
+    if (i === len) return a;
   }
-  return same ? a : out;
+  const out = new Array(len);
+  for (let i = 0; i < len; i++) out[i] = fix(src[i]);
+  return out;
 }
 
 const asFlag = (x) => (typeof x === 'boolean' || x === 0 || x === 1 ? x : !!x);

@@ -12,7 +12,7 @@
 import { LOOP, BAR, BARS } from './time.js';
 import { triCode } from './events.js';
 import { mod } from './math.js';
-import { stableSort } from './helpers.js';
+import { stableSortNum } from './helpers.js';
 
 /** G3: triad-counted events count their tones upward from here. */
 export const TRI_REF = 55;
@@ -158,36 +158,6 @@ const lastNote = new Array(128).fill(null);
 const lastWalk = new Int32Array(128);
 let walk = 0;
 
-/**
- * The notes in order of tick, equal ticks in list order: a copy. Ticks are
- * finite numbers here, so any stable order is this one; an insertion sort
- * suits the few notes that a negative offset puts before the one above.
- */
-function byTickStable(notes) {
-  const list = notes.slice();
-  let i = 1;
-  while (i < list.length && list[i - 1].tick <= list[i].tick) i++;
-  if (i >= list.length) return list;
-  for (let j = i; j < list.length; j++) {
-    const n = list[j];
-    const t = n.tick;
-    let k = j - 1;
-    while (k >= 0 && list[k].tick > t) {
-      list[k + 1] = list[k];
-      k--;
-      // Far out of order (no list made here is): the general sort.
-      if (j - k > 64) return stableSort(notes, (a, b) => a.tick - b.tick);
-    }
-    list[k + 1] = n;
-  }
-  return list;
-}
-
-const finiteTicks = (notes) => {
-  for (const n of notes) if (!Number.isFinite(n.tick)) return false;
-  return true;
-};
-
 const smallPitch = (p) => p >= 0 && p <= 127 && (p | 0) === p;
 
 /**
@@ -197,7 +167,7 @@ const smallPitch = (p) => p >= 0 && p <= 127 && (p | 0) === p;
  * Changes the notes in place; returns the sorted list.
  */
 export function finishNotes(notes) {
-  const list = finiteTicks(notes) ? byTickStable(notes) : stableSort(notes, (a, b) => a.tick - b.tick);
+  const list = stableSortNum(notes, 'tick');
   const w = ++walk | 0;
   let others = null;
   for (const n of list) {

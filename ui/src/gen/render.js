@@ -22,7 +22,7 @@
 
 import { BAR } from './time.js';
 import { normaliseGenome } from './mend.js';
-import { finish } from './finish.js';
+import { finish, finishOwn } from './finish.js';
 import { arpRaw } from './classic.js';
 import { seqRaw } from './seqRaw.js';
 import { applyFx } from './fxLayer.js';
@@ -78,11 +78,18 @@ export function makeRender(given = {}) {
     return arpRaw(g);
   }
 
+  /** The finished events of a genome that is no chord rhythm. */
+  function finished(g) {
+    // An arp pattern's records are made for this call in the laws' own shape, so the laws take them as they are.
+    if (!g.hook && g.sq) return finishOwn(g, seqRaw(g));
+    return finish(g, stepRecords(g));
+  }
+
   function core(g0) {
     const g = g0.speed !== undefined && g0.speed !== 1 ? speedCopy(g0) : g0;
     let events;
     if (g.kind === 'rhythm') events = layers.chordRhythm ? layers.chordRhythm(g) : [];
-    else events = finish(g, stepRecords(g));
+    else events = finished(g);
     if (g.fx && layers.fx) events = layers.fx(g, events);
     return events;
   }

@@ -20,7 +20,7 @@
 import { BAR, BARS, PPQ, strength } from './time.js';
 import { rng, xorSeed, SEED_XOR } from './rng.js';
 import { patOf } from './patterns.js';
-import { maskText, normTone } from './seqCell.js';
+import { maskText } from './seqCell.js';
 
 /** The cell positions that hold a hit. */
 function hitList(g) {
@@ -31,6 +31,20 @@ function hitList(g) {
 
 /** Step records of an arp pattern over 8 bars. */
 export function seqRaw(g) {
+  return seqWalk(g, false);
+}
+
+/** The steps (over the whole idea) an arp pattern plays, in order: seqRaw's gs, without the records. */
+export function seqSteps(g) {
+  return seqWalk(g, true);
+}
+
+/**
+ * Walks the pattern's 8 bars: the step records, or with onlySteps the played
+ * steps alone. Records carry every field the finishing laws read or set, in
+ * their order, so the laws can work on them without copying each one.
+ */
+function seqWalk(g, onlySteps) {
   const stepT = g.stepT;
   const spb = BAR / stepT;
   const L = g.L;
@@ -40,10 +54,17 @@ export function seqRaw(g) {
   const base = sq.base;
   const vary = new Set(sq.vary);
   const hits = hitList(g);
-  const idxAt = (pos) => g.ks[pos] + 3 * g.oct[pos];
+  const ks = g.ks;
+  const octs = g.oct;
+  const idxAt = (pos) => ks[pos] + 3 * octs[pos];
 
   let hiK = 0;
-  if (hits.length) hiK = Math.max(...hits.map(idxAt));
+  if (hits.length) {
+    hiK = -Infinity;
+    for (const q of hits) {
+      hiK = Math.max(hiK, idxAt(q));
+    }
+  }
 
   const nextHit = (pos) => {
     for (const q of hits) if (q > pos) return q;
@@ -59,21 +80,28 @@ export function seqRaw(g) {
   const riff = typeof sq.alt === 'string' && vary.has('riff') ? maskText(g, sq.alt) : null;
   const stream = g.feel === 'mix' && !g.simple;
   const c4 = !!sq.c4;
+  const tri = c4 ? 2 : true;
   const w = !!sq.w;
   const quarter = spb * 0.75;
   const half = spb / 2;
   const r = rng(g.evoSeed);
+  const vLift = vary.has('lift');
+  const vTop = vary.has('top');
+  const vTurn = vary.has('turn');
+  const vOctave = vary.has('octave');
+  const vBreath = vary.has('breath');
+  const vAnswer = vary.has('answer');
 
   const out = [];
   for (let bar = 0; bar < BARS; bar++) {
-    const shift = vary.has('lift') && (bar === 4 || bar === 5) ? 1 : 0;
-    const topBar = vary.has('top') && (bar === 2 || bar === 3 || bar === 6);
+    const shift = vLift && (bar === 4 || bar === 5) ? 1 : 0;
+    const topBar = vTop && (bar === 2 || bar === 3 || bar === 6);
     const endBar = bar === 3 || bar === 7;
-    const turnBar = vary.has('turn') && endBar;
-    const octBar = vary.has('octave') && endBar;
-    const breath = vary.has('breath') && bar === 7;
+    const turnBar = vTurn && endBar;
+    const octBar = vOctave && endBar;
+    const breath = vBreath && bar === 7;
     const answerBar = bar % 2 === 1;
-    const flip = vary.has('answer') && answerBar;
+    const flip = vAnswer && answerBar;
     const inStreamBar = stream && bar >= 6;
     let turnJ = 0;
     for (let local = 0; local < spb; local++) {
@@ -88,6 +116,10 @@ export function seqRaw(g) {
       } else plays = !!g.hits[pos];
       if (!plays) continue;
       if (breath && local >= quarter && r() < 0.6) continue;
+      if (onlySteps) {
+        out.push(gs);
+        continue;
+      }
 
       let idx = inStreamBar ? order[local % order.length] + base : flip ? flipIndex(pos) : idxAt(pos);
       const inTurn = turnBar && local >= quarter;
@@ -95,18 +127,31 @@ export function seqRaw(g) {
       if (topBar && idx === hiK) idx += 1;
       idx += shift;
       if (octBar && !inTurn && !inStreamBar && local >= quarter) idx += 3;
-      let [k, o] = normTone(Math.max(0, idx), 0, n);
+      // The tone and octave, the tone brought into 0..n-1 by whole triads.
+      let k = Math.max(0, idx);
+      let o = 0;
+      while (k >= n) {
+        k -= 3;
+        o += 1;
+      }
       const beat = Math.floor((local * stepT) / PPQ);
-      if (w && !inStreamBar && (beat === 1 || beat === 3) && k + 3 <= n) [k, o] = normTone(k + 3, o, n);
+      if (w && !inStreamBar && (beat === 1 || beat === 3) && k + 3 <= n) {
+        k += 3;
+        while (k >= n) {
+          k -= 3;
+          o += 1;
+        }
+      }
 
       out.push({
-        gs, bar, local, k, oct: o,
+        gs, bar, local, st: strength(local, stepT), k, oct: o,
         vel: inStreamBar && !g.hits[pos] ? g.vel[pos] - 8 : g.vel[pos],
         ghost: !inStreamBar && !inRiff && !!g.ghost[pos],
-        pass: 0, fill: false, st: strength(local, stepT), tri: c4 ? 2 : true,
+        pass: 0, fill: false, tri, resolve: undefined, ant: undefined, dropped: undefined, peak: undefined,
       });
     }
   }
+  if (onlySteps) return out;
 
   if (sq.col > 0) {
     const rc = rng(xorSeed(g.evoSeed, SEED_XOR.colour));

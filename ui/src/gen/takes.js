@@ -19,7 +19,7 @@ import { clamp, round } from './math.js';
 import { isObj } from './helpers.js';
 import { SEQ_PATS, SEQ_CHAR, SEQ_LEAVE1, patOf, patFits, maskTableFor } from './patterns.js';
 import { seqMask, seqNotes, seqVel } from './seqCell.js';
-import { seqRaw } from './seqRaw.js';
+import { seqSteps } from './seqRaw.js';
 import { normaliseGenome } from './mend.js';
 import { render } from './render.js';
 import { gravMapOf } from './gravMap.js';
@@ -131,7 +131,7 @@ function noGhosts(g) {
   g.ghost = g.ghost.map(() => false);
 }
 
-const playSteps = (g) => seqRaw(g).map((rec) => rec.gs);
+const playSteps = (g) => seqSteps(g);
 
 /** The notes follow the rhythm: the source's notes while nothing they depend on moved, else laid anew. */
 function followNotes(g, src) {
