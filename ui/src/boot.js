@@ -263,7 +263,7 @@ export function boot(win = window) {
 
   noteEditing = makeNoteEditing({
     doc, win, S, draw, undo: layout.undo, updUndo: () => layout.updUndo(), msg: layout.msg,
-    toast: (t) => shell.toast(t), persist, rebuild: () => layout.rebuild(),
+    toast: (t) => shell.toast(t), persist, rebuild: () => layout.rebuild(), host: () => layout.host,
     loveSync: (i) => {
       if (loved) loved.edLovedSync(i);
     },

@@ -1,7 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { makeSeq, makeRhythm, makeMix, render, resetSeedCounter, toRows, secMake } from '../src/gen/index.js';
+import {
+  makeSeq, makeRhythm, makeMix, render, resetSeedCounter, toRows, secMake, vLike, vSimplify, vKeepRhythm, vKeepNotes, vSurprise, vFx,
+} from '../src/gen/index.js';
 import { parseChord } from '../src/gen/chords.js';
 import { fnv1a } from '../src/gen/hash.js';
 import {
@@ -228,4 +230,18 @@ test('stored edits are mended', () => {
   const half = render({ ...g0, speed: 0.5 }).length;
   const slow = withEdit(g0, 0.5, (ed) => ed.del.push(half - 1));
   assert.deepEqual(mendEd(slow).ed.del, [half - 1]);
+});
+
+test('variations and sections start from the idea without its note edits', () => {
+  const g0 = seq(13);
+  const g = withEdit(g0, 1, (ed) => { ed.del.push(0); });
+  const made = [
+    ['More like this', vLike(g, 4)], ['Simplify', vSimplify(g)], ['Keep rhythm', vKeepRhythm(g, 4)],
+    ['Keep notes', vKeepNotes(g, 4)], ['Surprise', vSurprise(g, {}, 4)], ['Lift', vFx(g, 'lift', 4)],
+    ...['intro', 'verse', 'build', 'chorus', 'break'].map((id) => [id, secMake(g, id)]),
+  ];
+  for (const [what, out] of made) assert.equal(Object.prototype.hasOwnProperty.call(out, 'ed'), false, what);
+  // And they are the same ideas the unedited card gives.
+  assert.deepEqual(vSimplify(g), vSimplify(g0));
+  assert.deepEqual(secMake(g, 'verse'), secMake(g0, 'verse'));
 });

@@ -18,7 +18,7 @@ import { isObj } from './helpers.js';
 import { djb2 } from './hash.js';
 import { normaliseGenome } from './mend.js';
 import { fxCalm } from './fx.js';
-import { fromHook, vSimplify, vFx } from './variations.js';
+import { fromHook, vSimplify, vFx, withoutEdits } from './variations.js';
 import { isMix, mixPart, mixBal } from './mixLayer.js';
 import { mkMix } from './mix.js';
 import { SECS, SEC_IDS, SEC_VEL } from './song.js';
@@ -92,7 +92,8 @@ function partSection(g, id) {
 /** The section genome of a card's idea, or null for an unknown section or no idea. */
 export function secMake(g0, id) {
   if (!SEC_IDS.includes(id)) return null;
-  const g = normaliseGenome(g0);
+  // A section starts from the idea without its note edits; they are carried over note by note.
+  const g = withoutEdits(normaliseGenome(g0));
   if (!g) return null;
   if (isMix(g)) {
     const a = partSection(mixPart(g, 'a'), id);

@@ -41,7 +41,15 @@ const ACCENTS = ['beat', 'off', '332', 'soft'];
 function sound(g0) {
   const g = normaliseGenome(g0);
   if (!g) throw new Error('no idea to shape');
-  return g;
+  return withoutEdits(g);
+}
+
+/** A genome without its note edits: variations start from the idea as generated. */
+export function withoutEdits(g) {
+  if (!g || typeof g !== 'object' || !Object.prototype.hasOwnProperty.call(g, 'ed')) return g;
+  const out = { ...g };
+  delete out.ed;
+  return out;
 }
 
 /**

@@ -11,6 +11,7 @@ import { invalidateCard } from '../gen/cardNotes.js';
 import { edOk, edCount, withEdit } from '../gen/noteEdit.js';
 import { cardEv } from '../gen/cardNotes.js';
 import { snapshot, setAfter } from '../undo.js';
+import { hostText } from '../host.js';
 
 export const ON_TEXT = '<b>Edit notes on.</b> Click a note; drag up/down = velocity, right end = length.';
 export const OFF_TEXT = 'Edit notes off: drag the roll into Logic again.';
@@ -66,7 +67,8 @@ export function hitNote(hits, px, py, d) {
 /**
  * ctx: { doc, win, S, draw (the drawing: RHIT, ROLL_GEO, drawRoll, notes(i)),
  *        undo, updUndo(), msg(html), toast(text), persist(), rebuild(),
- *        loveSync(i), dropSection(i) (the card's song sections are made again) }
+ *        loveSync(i), dropSection(i) (the card's song sections are made again),
+ *        host() (the running host's name, '' when unknown) }
  */
 export function makeNoteEditing(ctx) {
   const { doc, S } = ctx;
@@ -81,7 +83,8 @@ export function makeNoteEditing(ctx) {
     return slot && isObj(slot.g) ? slot.g : null;
   };
   /** The event number of the picked note on the selected card, or -1. */
-  const picked = () => (SELN && SELN.card === card() ? SELN.i : -1);
+  // Event numbers belong to one speed: another speed numbers other events.
+  const picked = () => (SELN && SELN.card === card() && SELN.speed === S.speed ? SELN.i : -1);
   const hasAny = (g) => isObj(g) && isObj(g.ed)
     && ((Array.isArray(g.ed.del) && g.ed.del.length > 0) || Object.keys(g.ed.vel || {}).length > 0 || Object.keys(g.ed.dur || {}).length > 0);
   const sectionPicked = () => typeof S.secK === 'string' && S.secK !== '';
@@ -132,7 +135,7 @@ export function makeNoteEditing(ctx) {
     ROLL_EDIT = !!on;
     SELN = null;
     drag = null;
-    ctx.msg(ROLL_EDIT ? ON_TEXT : OFF_TEXT);
+    ctx.msg(ROLL_EDIT ? ON_TEXT : hostText(OFF_TEXT, typeof ctx.host === 'function' ? ctx.host() : ''));
     if (ROLL_EDIT && sectionPicked()) ctx.toast(SEC_ON_TOAST);
     redrawRoll();
   }
@@ -214,7 +217,7 @@ export function makeNoteEditing(ctx) {
       return;
     }
     const n = found.hit.note;
-    SELN = { card: card(), i: n._i };
+    SELN = { card: card(), i: n._i, speed: S.speed };
     const orig = original(n._i);
     const now = current(n._i, orig);
     drag = {

@@ -19,6 +19,7 @@ const msgHtml = (page) => page.$eval('#msg', (el) => (el.querySelector('.mt') ||
 const barText = (page) => page.$eval('#redInfo', (el) => el.textContent);
 const undoOff = (page) => page.$eval('#undo', (b) => b.disabled);
 const hits = (page) => page.evaluate(() => window.dvnNoteEdit.hits());
+const lovedNames = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('tarovin-loved-v1') || '[]').map((it) => it.n));
 
 const VEL_DONE = 'Velocity changed. Hearted, and saved to Loved as an edited copy; Undo puts it back.';
 const LEN_DONE = 'Length changed. Hearted, and saved to Loved as an edited copy; Undo puts it back.';
@@ -102,7 +103,8 @@ test('edit mode: the pencil says what to do; a velocity drag needs 3 px, makes o
   assert.equal(await undoOff(page), true);
   // Switching off says how the roll drags again.
   await page.click('#rzEdit');
-  assert.equal(await msgHtml(page), 'Edit notes off: drag the roll into Logic again.');
+  // A browser page knows no host.
+  assert.equal(await msgHtml(page), 'Edit notes off: drag the roll into your host again.');
   assert.equal(await page.$eval('#redBar', (el) => el.hidden), true);
   assert.deepEqual(errors, []);
   await context.close();
@@ -151,6 +153,8 @@ test('Delete removes the picked note once; Original notes brings every note back
   assert.equal(s.slots[0].locked, true);
   assert.equal(await msgHtml(page), DEL_DONE);
   assert.equal(await barText(page), '1 edit on this idea');
+  // The card is hearted and Loved keeps its edited copy.
+  assert.deepEqual(await lovedNames(page), [`${s.slots[0].g.name} (edited)`]);
   assert.equal(await page.$eval('#redDel', (b) => b.disabled), true);
   assert.equal((await hits(page)).notes.length, count - 1);
   // Backspace removes another.
@@ -170,6 +174,7 @@ test('Delete removes the picked note once; Original notes brings every note back
   await page.click('#redReset');
   assert.equal((await stored(page)).slots[0].g.ed, undefined);
   assert.equal(await msgHtml(page), 'Original notes are back.');
+  assert.deepEqual(await lovedNames(page), []);
   assert.equal((await hits(page)).notes.length, count);
   assert.equal(await page.$eval('#redReset', (b) => b.disabled), true);
   // A click beside every note clears the pick.
