@@ -33,6 +33,7 @@ import { linkLooks } from './panels/looksLink.js';
 import { makeDraw } from './panels/draw.js';
 import { hostName } from './host.js';
 import { makeSaving, DRAG_PX } from './panels/saving.js';
+import { makeSongRows } from './panels/songRows.js';
 import { makeChordsPanel } from './panels/chordsPanel.js';
 import { makeKeyboard } from './panels/keyboard.js';
 import { makeSideChain } from './panels/sideChain.js';
@@ -158,11 +159,15 @@ export function boot(win = window) {
     }
   }
 
+  // The song sections row, made once the panels exist: a picked section plays in place of the selected card.
+  let songRows = null;
+  const viewNotes = (i) => (songRows ? songRows.viewNotes(i) : live.shown(i));
+
   // 2. Sync and saving.
   const sync = makeSync({
     plugin: PLUGIN,
     native: bridge.native,
-    syncData: () => syncData(S, S.slots.map((_, i) => cardPlay(i, S)), stateJson(S)),
+    syncData: () => syncData(S, S.slots.map((_, i) => (songRows && songRows.syncCard(i)) || cardPlay(i, S)), stateJson(S)),
     lastText: () => lastSettingsJson(S, lastOn),
   });
 
@@ -217,14 +222,19 @@ export function boot(win = window) {
     if (!hearted.length) shell.toast('Heart at least one idea first.');
     else saving.saveMidi(hearted);
   });
-  bindClick('rollSave', () => saving.saveMidi([S.sel]));
+  bindClick('rollSave', () => (songRows ? songRows.saveView() : saving.saveMidi([S.sel])));
   bindClick('testPack', () => saving.testPack());
   const rollDrag = doc.getElementById('rollDrag');
-  if (rollDrag && PLUGIN) saving.attachDrag(rollDrag, () => S.sel, DRAG_PX.rollButton);
+  const rollView = () => (songRows ? songRows.viewFile() : S.sel);
+  if (rollDrag && PLUGIN) saving.attachDrag(rollDrag, rollView, DRAG_PX.rollButton);
+  const rollCanvas = doc.getElementById('roll');
+  // While notes are edited on the roll, a press there edits and never drags.
+  if (rollCanvas && PLUGIN) saving.attachDrag(rollCanvas, rollView, DRAG_PX.roll, (t) => !!t.closest('.editing'));
 
   function buildSlots() {
     shell.buildSlots(S, handlers);
     shell.cardStates(S, NB);
+    if (songRows) songRows.renderSec();
     if (draw) draw.drawAll();
   }
 
@@ -238,6 +248,7 @@ export function boot(win = window) {
     },
     preview: () => preview,
     afterNewIdeas: () => chordIdeas && chordIdeas.fresh(),
+    afterSelect: () => songRows && songRows.renderSec(),
   });
   if (early !== null) layout.msg(early);
   loved = makeLoved({
@@ -248,7 +259,7 @@ export function boot(win = window) {
   });
   draw = makeDraw({
     doc, win, S, NB, plugin: PLUGIN, persist,
-    shown: (i) => live.shown(i),
+    shown: (i) => viewNotes(i),
     liveChord: () => live.chord(),
     browserTick: () => (preview ? preview.curTick() : -1),
     pickedBox: () => (chordIdeas ? chordIdeas.pickIdx() : -1),
@@ -269,6 +280,18 @@ export function boot(win = window) {
     },
   });
   win.dvnNoteEdit = noteEditing;
+
+  songRows = makeSongRows({
+    doc, win, S, NB, plugin: PLUGIN, persist, saving,
+    redraw: () => draw.drawAll(),
+    cardStates: () => shell.cardStates(S, NB),
+    say: (t) => shell.say(t),
+    cardNotes: (i) => live.shown(i),
+    liveChord: () => live.chord(),
+    liveState: () => live.state(),
+    carry: () => null,
+    tempo: () => (PLUGIN && NB.bpmOk !== false ? NB.bpm : S.bpm),
+  });
 
   // A browser page plays its ideas itself; inside the plug-in the processor does.
   preview = PLUGIN ? null : makePreview({
@@ -422,6 +445,7 @@ export function boot(win = window) {
     if (live.onTick(ch)) draw.redrawSoon();
     if (ch.held) keyboard.showHeld(NB.held);
     if (ch.cards || ch.running) shell.cardStates(S, NB);
+    if (ch.hb || ch.running) songRows.songHead();
     // While playing, the frame loop writes the position and the chord sounding.
     if (ch.held && !NB.running) shell.heldChord(NB);
     if (!NB.running) shell.position(NB);

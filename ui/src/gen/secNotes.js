@@ -11,8 +11,8 @@ import { isObj } from './helpers.js';
 import { SEC_IDS } from './song.js';
 
 const cards = new Map();
-// Notes over at most this many chord settings per section (the roll's and the sync's).
-const NOTE_KEYS = 2;
+// Notes over at most this many chord settings per section (the roll's, the sync's, the live ones).
+const NOTE_KEYS = 4;
 
 /** The card's idea without its note edits: sections are made from the idea itself. */
 export function bareIdea(g) {

@@ -82,6 +82,7 @@ export function makeLayout(env) {
     controls.updMix();
     pill.update();
     if (actions) actions.updVl();
+    if (env.afterSelect) env.afterSelect();
     env.persist();
   }
 
