@@ -34,6 +34,7 @@ import { makeDraw } from './panels/draw.js';
 import { hostName } from './host.js';
 import { makeSaving, DRAG_PX } from './panels/saving.js';
 import { makeSongRows } from './panels/songRows.js';
+import { secEd } from './gen/noteEdit.js';
 import { makeChordsPanel } from './panels/chordsPanel.js';
 import { makeKeyboard } from './panels/keyboard.js';
 import { makeSideChain } from './panels/sideChain.js';
@@ -289,7 +290,8 @@ export function boot(win = window) {
     cardNotes: (i) => live.shown(i),
     liveChord: () => live.chord(),
     liveState: () => live.state(),
-    carry: () => null,
+    // The card's note edits carry into its sections.
+    carry: () => (ev, g, sg) => secEd(ev, g, sg, S.speed),
     tempo: () => (PLUGIN && NB.bpmOk !== false ? NB.bpm : S.bpm),
   });
 

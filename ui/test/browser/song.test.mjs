@@ -14,6 +14,8 @@ import { STORE_KEY } from '../../src/state.js';
 import { secPlay } from '../../src/secPlay.js';
 import { slotData } from '../../src/syncData.js';
 import { findMido, readStrict } from '../midoStrict.mjs';
+import { secEd, withEdit } from '../../src/gen/noteEdit.js';
+import { render } from '../../src/gen/render.js';
 
 const PY = findMido();
 let h;
@@ -178,6 +180,45 @@ test('browser: Save song is one archive of the song and its five sections; the s
     const at = (from, to) => song.ons.filter(([t]) => t >= from * 1920 && t < to * 1920).map(([t, p, v]) => [t - from * 1920, p, v]);
     assert.deepEqual(sorted(at(8, 16)), sorted(verse));
     assert.deepEqual(sorted(at(16, 24)), sorted(verse));
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('browser: a note deleted on the card is gone from its sections too', async () => {
+  const { page, context, errors } = await browserPage();
+  // Delete a note of card 1 that its Verse plays as well.
+  const S0 = browserStart(await stored(page));
+  const g = S0.slots[0].g;
+  const carry = (ev, idea, sg) => secEd(ev, idea, sg, 1);
+  const plain = secPlay(0, 'verse', S0).shown;
+  let edited = null;
+  for (let n = 0; n < render(g).length && !edited; n++) {
+    const e = withEdit(g, 1, (ed) => { ed.del.push(n); });
+    const S1 = browserStart(await stored(page));
+    S1.slots[0] = { g: e, locked: true };
+    if (secPlay(0, 'verse', S1, null, null, carry).shown.length < plain.length) edited = e;
+  }
+  assert.ok(edited, 'a note the verse shares');
+  await page.evaluate(([k, e]) => {
+    const saved = JSON.parse(localStorage.getItem(k));
+    saved.s.slots[0] = { g: e, locked: true };
+    saved.s.sel = 0;
+    saved.s.secOn = true;
+    saved.s.secK = 'verse';
+    localStorage.setItem(k, JSON.stringify(saved));
+  }, [STORE_KEY, edited]);
+  await page.reload();
+  await until(async () => (await shownCards(page)).names.length === 8, 15000, 'eight cards');
+  const S = browserStart(await stored(page));
+  const want = secPlay(0, 'verse', S, null, null, carry).shown;
+  const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#rollSave')]);
+  const file = join(dir, 'edited-verse.mid');
+  await dl.saveAs(file);
+  if (PY) {
+    const [r] = readStrict(PY, [readFileSync(file)]);
+    assert.equal(r.ons.length, plain.length - 1);
+    assert.deepEqual(sorted(r.ons), sorted(want.map(round)));
   }
   assert.deepEqual(errors, []);
   await context.close();
