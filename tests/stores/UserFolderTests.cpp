@@ -29,7 +29,8 @@ struct ScopedVariables
     void set (const char* name, const char* value)
     {
         if (saved.count (name) == 0)
-            saved[name] = std::getenv (name) != nullptr ? std::optional<std::string> (std::getenv (name)) : std::nullopt;
+            saved[name] =
+                std::getenv (name) != nullptr ? std::optional<std::string> (std::getenv (name)) : std::nullopt;
         if (value != nullptr)
             ::setenv (name, value, 1);
         else
@@ -66,11 +67,27 @@ TEST (UserFolders, EachPlaceFollowsItsVariableOnlyWhenItIsAnAbsolutePath)
         std::optional<juce::String> value; // the variable's value; none for unset
         juce::File expected;
     } cases[] = {
-        { "settings root", "XDG_CONFIG_HOME", userfolders::settingsRoot, elsewhere, juce::File (elsewhere + "/Duskvane") },
-        { "settings root", "XDG_CONFIG_HOME", userfolders::settingsRoot, std::nullopt, root.getChildFile (".config/Duskvane") },
+        { "settings root",
+          "XDG_CONFIG_HOME",
+          userfolders::settingsRoot,
+          elsewhere,
+          juce::File (elsewhere + "/Duskvane") },
+        { "settings root",
+          "XDG_CONFIG_HOME",
+          userfolders::settingsRoot,
+          std::nullopt,
+          root.getChildFile (".config/Duskvane") },
         { "settings root", "XDG_CONFIG_HOME", userfolders::settingsRoot, "", root.getChildFile (".config/Duskvane") },
-        { "settings root", "XDG_CONFIG_HOME", userfolders::settingsRoot, "conf", root.getChildFile (".config/Duskvane") },
-        { "settings root", "XDG_CONFIG_HOME", userfolders::settingsRoot, "~/conf", root.getChildFile (".config/Duskvane") },
+        { "settings root",
+          "XDG_CONFIG_HOME",
+          userfolders::settingsRoot,
+          "conf",
+          root.getChildFile (".config/Duskvane") },
+        { "settings root",
+          "XDG_CONFIG_HOME",
+          userfolders::settingsRoot,
+          "~/conf",
+          root.getChildFile (".config/Duskvane") },
         { "music", "XDG_MUSIC_DIR", userfolders::music, elsewhere, juce::File (elsewhere) },
         { "music", "XDG_MUSIC_DIR", userfolders::music, std::nullopt, root.getChildFile ("Music") },
         { "music", "XDG_MUSIC_DIR", userfolders::music, "", root.getChildFile ("Music") },
@@ -118,7 +135,8 @@ TEST (UserFolders, UserDirsLinesAreReadAsTheShellWouldReadThem)
         { "  XDG_MUSIC_DIR = \"$HOME/Sp ace\"  # mine", root.getChildFile ("Sp ace") },
         { "XDG_MUSIC_DIR=\"$HOME/Say \\\"hi\\\" \\\\ \\$x\"", root.getChildFile ("Say \"hi\" \\ $x") },
         { "XDG_MUSIC_DIR=\"$HOME/Old\"\nXDG_MUSIC_DIR=\"$HOME/New\"", root.getChildFile ("New") },
-        { "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_MUSIC_DIR=\"$HOME/M\"\nXDG_VIDEOS_DIR=\"$HOME/V\"", root.getChildFile ("M") },
+        { "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_MUSIC_DIR=\"$HOME/M\"\nXDG_VIDEOS_DIR=\"$HOME/V\"",
+          root.getChildFile ("M") },
         { "# XDG_MUSIC_DIR=\"/not/this\"", juce::File() },
         { "XDG_MUSIC_DIR_OLD=\"/not/this\"", juce::File() },
         { "XDG_MUSIC_DIR=\"$HOME\"", juce::File() },

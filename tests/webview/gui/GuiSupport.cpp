@@ -1,6 +1,7 @@
 #include "GuiSupport.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <csignal>
@@ -195,6 +196,50 @@ juce::Rectangle<int> windowScreenBounds (unsigned long window)
         && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0)
         bounds = { x, y, attributes.width, attributes.height };
     return bounds;
+}
+
+unsigned long findWindowOfProcess (unsigned long top, int pid)
+{
+    auto* display = screenConnection();
+    if (display == nullptr || top == 0)
+        return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool ours = false;
+    if (XGetWindowProperty (display,
+                            top,
+                            XInternAtom (display, "_NET_WM_PID", False),
+                            0,
+                            1,
+                            False,
+                            XA_CARDINAL,
+                            &type,
+                            &format,
+                            &items,
+                            &after,
+                            &data)
+            == Success
+        && data != nullptr)
+    {
+        ours = format == 32 && items == 1 && (int) *reinterpret_cast<unsigned long*> (data) == pid;
+        XFree (data);
+    }
+    if (ours)
+        return top;
+
+    unsigned long found = 0;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, top, &rootReturn, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+            found = findWindowOfProcess (children[i], pid);
+        if (children != nullptr)
+            XFree (children);
+    }
+    return found;
 }
 
 void askWindowToClose (unsigned long window)

@@ -45,6 +45,10 @@ juce::Rectangle<int> windowScreenBounds (unsigned long window);
 
 /** Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW). */
 void askWindowToClose (unsigned long window);
+
+/** The first window at or below top (depth first) that a process made, by its
+    _NET_WM_PID (which GTK writes on its windows, an embedded plug's too), or 0. */
+unsigned long findWindowOfProcess (unsigned long top, int pid);
 } // namespace guitest
 
 namespace guitest
