@@ -9,6 +9,7 @@ import { CHAR_VAR, charLabel } from '../state.js';
 import { chordCtx } from '../cardPlay.js';
 import { isObj } from '../gen/helpers.js';
 import { hostTick } from '../gen/previewPlan.js';
+import { edCount } from '../gen/noteEdit.js';
 import {
   cleanNotes, pitchRange, velocitySpread, noteColour, isAccent, mixColour, rollView, zoomPage, barBeat, cardMeta,
   cardTitle, ideaTags, capturedMarks, layoutCapLabels, pitchName, spanOf, noteOrder, opaqueOver,
@@ -521,7 +522,7 @@ export function makeDraw(ctx) {
       }
     }
     if (isObj(g)) card.title = `${cardTitle(g, notes, charLabel(g))}. Click to select it`;
-    card.classList.toggle('edited', !!(isObj(g) && isObj(g.ed) && Object.keys(g.ed).length));
+    card.classList.toggle('edited', edCount(g, S.speed) > 0);
   }
 
   /** The selected idea's tags, number and info line. */

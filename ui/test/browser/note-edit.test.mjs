@@ -97,10 +97,13 @@ test('edit mode: the pencil says what to do; a velocity drag needs 3 px, makes o
   assert.match(await barText(page), / · velocity 127 · /);
   const drawn = (await hits(page)).notes.find((r) => r.i === n.i);
   assert.equal(drawn.vel, 127);
+  const marked = () => page.$eval('#slots .slot:nth-child(1)', (el) => el.classList.contains('edited'));
+  assert.equal(await marked(), true);
   // One Undo step for the whole drag: the card comes back as it was.
   await page.click('#undo');
   assert.deepEqual((await stored(page)).slots[0], before.slots[0]);
   assert.equal(await undoOff(page), true);
+  assert.equal(await marked(), false);
   // Switching off says how the roll drags again.
   await page.click('#rzEdit');
   // A browser page knows no host.
@@ -213,6 +216,24 @@ test('plug-in: an edited card\'s sync carries the edited notes the processor pla
   const gone = await lastSlot();
   assert.equal(gone.prog.length, first.prog.length - 1);
   assert.ok(!gone.prog.some((r) => r[0] === n.tick && r[2] === n.pitch));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('with a song section picked, edit mode points to the Idea and a press picks nothing', async () => {
+  const UI = JSON.stringify({ v: 1, s: { src: 'prog', prog: ['Am', 'F', 'C', 'G'], secK: 'chorus' } });
+  const p = await openPage(h, { init: { ui: UI }, ticks: false });
+  const { page, context, errors } = p;
+  await until(async () => (await shownCards(page)).names.length === 8, 15000, 'eight cards');
+  const toastText = () => page.$eval('#toast', (el) => (el.hidden ? '' : el.textContent));
+  await page.click('#rzEdit');
+  assert.equal(await toastText(), 'Notes are edited on the Idea itself (pick Idea in Sections). Your edits carry into every section.');
+  const { n, body } = await wideNote(page);
+  await dragAt(page, body.x, body.y, [[0, -100]]);
+  assert.equal(await toastText(), 'Pick Idea in Sections to edit notes. Your edits carry into every section.');
+  assert.equal(await page.$eval('#redDel', (b) => b.disabled), true);
+  assert.equal(await barText(page), 'Click a note');
+  assert.equal((await hits(page)).notes.find((r) => r.i === n.i).vel, n.vel);
   assert.deepEqual(errors, []);
   await context.close();
 });
