@@ -29,6 +29,12 @@ constexpr float releaseWeak = 0.6f;
 // Frames each beat needs before the two can be compared.
 constexpr float releaseFrames = 4.0f;
 
+// A chord whose thirds both stay below this share of the mean of its root and fifth has no
+// third heard yet: a slow broken chord before its third is struck, or a power chord. Only
+// the bright harmonics of the root would name it then (its fifth harmonic lands on the major
+// third), so the key gives the third instead.
+constexpr float thirdlessShare = 0.25f;
+
 // An inversion is read only over a bass that holds at least this share of the lowest octave...
 constexpr float slashBassShare = 0.5f;
 // ...and when every note of the chord above it, but the bass, reaches this share of their mean.
@@ -61,6 +67,23 @@ bool readsOverItsBass (int c, int b, const float* x) noexcept
         if (notes[i] != b && x[notes[i]] < slashNoteShare * mean)
             return false;
     return true;
+}
+
+/** Neither third of root r reaches thirdlessShare of the mean of its root and fifth. */
+bool thirdUnheard (const float* x, int r) noexcept
+{
+    const float third = x[(r + 3) % 12] > x[(r + 4) % 12] ? x[(r + 3) % 12] : x[(r + 4) % 12];
+    return third < thirdlessShare * 0.5f * (x[r] + x[(r + 7) % 12]);
+}
+
+/** The third (3 or 4) the key gives a chord on root r, -1 when it gives none: the scale's, and
+    in a minor key the major third of its dominant. */
+int thirdInKey (int r, const KeyTracker& k, const KeyMask& mask) noexcept
+{
+    if (k.keyMinor && r == (k.keyRoot + 7) % 12)
+        return 4;
+    const bool minor = mask.in[(r + 3) % 12], major = mask.in[(r + 4) % 12];
+    return minor == major ? -1 : (major ? 4 : 3);
 }
 
 /** Evidence of one beat record as the half-bar decision reads it. */
@@ -205,6 +228,17 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
     const KeyMask* key = keyTracker.mask (keyMask) ? &keyMask : nullptr;
 
     const BeatEvidence firstBeat (first), secondBeat (second);
+    int clearBass = -1;
+    if (bassHeard)
+    {
+        int b = 0;
+        for (int p = 1; p < 12; ++p)
+            b = bass[p] > bass[b] ? p : b;
+        clearBass = bass[b] >= slashBassShare * bassTotal ? b : -1;
+    }
+    int keyThird[12];
+    for (int r = 0; r < 12; ++r)
+        keyThird[r] = key != nullptr ? thirdInKey (r, keyTracker, *key) : -1;
     const auto scoreAll = [&] (const float* chroma, const float* ownShare, float* out) noexcept
     {
         int top = 0;
@@ -213,6 +247,13 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
             const int r = i / numTemplates, t = i % numTemplates;
             out[i] = score (chroma, r, t, key, bass, middle, ownShare);
             if (out[i] > -1e8f && seventhIsARelease (firstBeat, secondBeat, r, chordTemplates[t]))
+                out[i] = impossible;
+            if (out[i] > -1e8f && t <= 4 && keyThird[r] >= 0 && chordTemplates[t].intervals[0] != keyThird[r]
+                && thirdUnheard (chroma, r))
+                out[i] = impossible;
+            // A suspended fourth over its fourth in the bass is the bass's own chord with the
+            // harmonics of its fifth (A E over A, with B above, is no Esus4).
+            if (t == 5 && clearBass >= 0 && (r + 5) % 12 == clearBass)
                 out[i] = impossible;
             if (out[i] > out[top])
                 top = i;
@@ -228,15 +269,12 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
     // to build a chord on the bass with it (G/B as Bm, C/G as Gsus4). When the best chord uses
     // that class, the chord read without it that stands on the bass as its third or fifth is
     // the chord of the upper notes. A major triad on its own bass keeps its fifth (C6 stays C).
-    if (bassHeard)
+    if (clearBass >= 0)
     {
-        int b = 0;
-        for (int p = 1; p < 12; ++p)
-            b = bass[p] > bass[b] ? p : b;
+        const int b = clearBass;
         const int bassFifth = (b + 7) % 12, bestRoot = best / numTemplates, bestTemplate = best % numTemplates;
         const bool majorOnItsBass = bestTemplate == 0 && bestRoot == b;
-        if (bass[b] >= slashBassShare * bassTotal && ! majorOnItsBass
-            && holdsClass (bestRoot, chordTemplates[bestTemplate], bassFifth))
+        if (! majorOnItsBass && holdsClass (bestRoot, chordTemplates[bestTemplate], bassFifth))
         {
             float upper[12], upperOwn[12], t[numTemplateIndices];
             for (int p = 0; p < 12; ++p)

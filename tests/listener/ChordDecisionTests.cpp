@@ -203,6 +203,57 @@ TEST (ListenerDecisions, ASeventhThatFadesOutOfTheFirstBeatIsThePreviousChord)
     }
 }
 
+TEST (ListenerDecisions, AChordWithoutAThirdTakesTheKeysThird)
+{
+    // Root and fifth only, with a faint major third such as the root's fifth harmonic leaves:
+    // in A minor the key gives the third (A: minor; E, its dominant: major). A third that is
+    // heard, or no key, keeps what is heard.
+    const struct
+    {
+        const char* label;
+        bool inAMinor;
+        int root, fifth, majorThird;
+        float thirdLevel;
+        int quality;
+    } cases[] = {
+        { "A E in A minor", true, 9, 4, 1, 0.1f, 1 },
+        { "E B in A minor", true, 4, 11, 8, 0.1f, 0 },
+        { "A E C# heard in A minor", true, 9, 4, 1, 0.5f, 0 },
+        { "A E without a key", false, 9, 4, 1, 0.1f, 0 },
+    };
+    for (const auto& k : cases)
+    {
+        auto listener = makeListener (48000.0);
+        if (k.inAMinor)
+        {
+            const std::array<float, 12> chords[] = {
+                chromaOf ({ 9, 0, 4 }), chromaOf ({ 2, 5, 9 }), chromaOf ({ 4, 8, 11 }), chromaOf ({ 9, 0, 4 })
+            };
+            for (int f = 0; f < 700; ++f)
+                listener->analyseFrame (2.0 * f / 23, true, magnitudesForChroma (chords[(f / 23) % 4]).data());
+            ASSERT_EQ (listener->key().keyRoot, 9) << k.label;
+            ASSERT_TRUE (listener->key().keyMinor) << k.label;
+        }
+        auto chroma = chromaOf ({ k.root, k.fifth });
+        chroma[(size_t) k.majorThird] = k.thirdLevel;
+        const auto reading = readWholeHalf (*listener, 40, chroma);
+        EXPECT_EQ (reading.root, k.root) << k.label;
+        EXPECT_EQ (reading.quality, k.quality) << k.label;
+    }
+}
+
+TEST (ListenerDecisions, NoSuspendedFourthOverItsFourth)
+{
+    // A2 under E3 A3 with a B4 from the harmonics of E: A (no third), not Esus4 over its fourth.
+    std::array<float, 60> m {};
+    for (const auto& [band, level] : { std::pair { 9, 1.0f }, { 16, 1.0f }, { 21, 1.0f }, { 35, 0.6f } })
+        m[(size_t) band] = level;
+    auto listener = makeListener (48000.0);
+    analyseBeat (*listener, 0, m);
+    analyseBeat (*listener, 1, m);
+    EXPECT_EQ (listener->readHalf (0, -1).root, 9);
+}
+
 TEST (ListenerDecisions, ChordsOfAWholeHalfBar)
 {
     const struct
