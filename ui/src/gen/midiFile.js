@@ -21,6 +21,11 @@ export function vlq(n) {
   return out;
 }
 
+/** Appends the variable-length quantity of n to `bytes` (a song has tens of thousands). */
+function pushVlq(bytes, n) {
+  for (const b of vlq(n)) bytes.push(b);
+}
+
 const be32 = (n) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
 const be16 = (n) => [(n >> 8) & 255, n & 255];
 const ascii = (s) => [...s].map((ch) => ch.charCodeAt(0));
@@ -65,15 +70,18 @@ export function midiFile(notes, bpm, name, end) {
   ];
   let latest = 0;
   for (const e of noteEvents(notes)) {
-    track.push(...vlq(Math.max(0, e.tick - latest)), e.on ? 0x90 : 0x80, e.p, e.v);
+    pushVlq(track, Math.max(0, e.tick - latest));
+    track.push(e.on ? 0x90 : 0x80, e.p, e.v);
     latest = Math.max(latest, e.tick);
   }
   // An 8-bar idea ends exactly on bar 9, so it loops cleanly; a song ends at its own length.
   const endTick = typeof end === 'number' && Number.isFinite(end) ? round(end) : LOOP;
-  track.push(...vlq(Math.max(0, endTick - latest)), 0xff, 0x2f, 0x00);
+  pushVlq(track, Math.max(0, endTick - latest));
+  track.push(0xff, 0x2f, 0x00);
 
-  return new Uint8Array([
-    ...ascii('MThd'), ...be32(6), ...be16(0), ...be16(1), ...be16(PPQ),
-    ...ascii('MTrk'), ...be32(track.length), ...track,
-  ]);
+  const head = [...ascii('MThd'), ...be32(6), ...be16(0), ...be16(1), ...be16(PPQ), ...ascii('MTrk'), ...be32(track.length)];
+  const out = new Uint8Array(head.length + track.length);
+  out.set(head, 0);
+  out.set(track, head.length);
+  return out;
 }
