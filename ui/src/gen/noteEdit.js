@@ -227,11 +227,19 @@ function renderLabelled(g) {
 export function tagRender(g, ref = null) {
   const { events, raw } = renderLabelled(g);
   if (!ref) return events;
-  const refRaw = renderLabelled(ref).raw;
+  return relabel(events, raw, renderLabelled(ref).raw);
+}
+
+/** The octave re-match of labelled events against a reference's raw events. */
+function relabel(events, raw, refRaw) {
   const refIds = new Set(refRaw.map((r) => r.id));
   const count = (list) => {
     const m = new Map();
-    for (const r of list) m.set(r.key3, (m.get(r.key3) || []).concat(r.id));
+    for (const r of list) {
+      const ids = m.get(r.key3);
+      if (ids) ids.push(r.id);
+      else m.set(r.key3, [r.id]);
+    }
     return m;
   };
   const refBy = count(refRaw);
@@ -250,6 +258,19 @@ export function tagRender(g, ref = null) {
   return events;
 }
 
+// The card's side of carrying edits into its sections, kept for the last card
+// asked about: a song asks for its five sections one after another.
+let cardMemo = null;
+function cardSide(g, speed) {
+  const key = `${speedOf(speed)}|${JSON.stringify(g)}`;
+  if (cardMemo && cardMemo.key === key) return cardMemo;
+  const gs = atPage(g, speed);
+  const plain = render(gs);
+  const { events, raw } = renderLabelled(gs);
+  cardMemo = { key, events: plain, ids: idsOf(events, plain), raw };
+  return cardMemo;
+}
+
 const SAME_FIELDS = ['t', 'k', 'oct', 'vel', 'dur', 'off'];
 
 /**
@@ -259,10 +280,11 @@ const SAME_FIELDS = ['t', 'k', 'oct', 'vel', 'dur', 'off'];
  * notes that cannot be told apart take no edit).
  */
 export function noteIds(g, ref = null, speed = 1) {
+  if (!ref) return cardSide(g, speed).ids.slice();
   const gs = atPage(g, speed);
   const plain = render(gs);
-  const tagged = tagRender(gs, ref ? atPage(ref, speed) : null);
-  return idsOf(tagged, plain);
+  const { events, raw } = renderLabelled(gs);
+  return idsOf(relabel(events, raw, cardSide(ref, speed).raw), plain);
 }
 
 /**
@@ -294,8 +316,9 @@ export function secEd(sectionEvents, g, sectionGenome, speed = 1) {
   if (!edOk(g, speed) || !list.length) return list.slice();
   const ed = g.ed;
   const edited = new Set([...delList(ed), ...Object.keys(mapOf(ed.vel)).map(Number), ...Object.keys(mapOf(ed.dur)).map(Number)]);
-  const cardEvents = render(atPage(g, speed));
-  const cardIds = noteIds(g, null, speed);
+  const card = cardSide(g, speed);
+  const cardEvents = card.events;
+  const cardIds = card.ids;
   const secIds = noteIds(sectionGenome, g, speed);
   if (secIds.length !== list.length) return list.slice();
   const at = new Map();
