@@ -57,3 +57,20 @@ void PlayDataHandOver::sweepRetired()
     const auto firstDead = std::stable_partition (retiredList.begin(), retiredList.end(), stillNeeded);
     retiredList.erase (firstDead, retiredList.end());
 }
+
+std::vector<uint64_t> PlayDataHandOver::retiredSerials() const
+{
+    const std::lock_guard<PiRecursiveMutex> guard (handOverLock);
+    std::vector<uint64_t> serials;
+    for (const auto& r : retiredList)
+        serials.push_back (r.data->serial);
+    return serials;
+}
+
+bool PlayDataHandOver::keeps (const PlayData* snapshot) const
+{
+    const std::lock_guard<PiRecursiveMutex> guard (handOverLock);
+    return snapshot == ownedPlayData.get()
+           || std::any_of (
+               retiredList.begin(), retiredList.end(), [snapshot] (const Retired& r) { return r.data.get() == snapshot; });
+}

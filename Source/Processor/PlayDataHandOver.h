@@ -37,6 +37,13 @@ public:
         sweeps what may go. */
     void handOver (std::unique_ptr<PlayData> fresh);
 
+    /** The serials of the replaced snapshots not yet swept, oldest first. */
+    std::vector<uint64_t> retiredSerials() const;
+
+    /** Whether the snapshot is still kept: the published one or a replaced one not yet
+        swept. Compares the address only, so a freed one may be asked about. */
+    bool keeps (const PlayData* snapshot) const;
+
     /** The newest snapshot, for reading on the message thread. */
     const PlayData& newest() const noexcept { return *currentPlayData.load (std::memory_order_seq_cst); }
 
@@ -85,7 +92,7 @@ private:
     std::unique_ptr<PlayData> ownedPlayData;
     std::vector<Retired> retiredList;
     uint64_t lastPlayDataSerial = 0; // under handOverLock
-    PiRecursiveMutex handOverLock;
+    mutable PiRecursiveMutex handOverLock;
 
     friend struct ProcessorProbe;
 };

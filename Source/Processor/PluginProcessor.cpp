@@ -46,7 +46,7 @@ TarovinProcessor::TarovinProcessor()
     // Listening starts on, so the host sees one second of latency from the start.
     reportedLatency.store ((int) std::lround (44100.0));
     setLatencySamples (reportedLatency.load());
-    positionConvention = hostposition::conventionOfThisHost();
+    positionConvention.store (hostposition::conventionOfThisHost());
 #endif
 }
 
@@ -75,8 +75,8 @@ juce::String TarovinProcessor::pageState() const
 void TarovinProcessor::reserveMidiScratch()
 {
     // ensureSize only ever grows, so a buffer that is already large enough is left alone.
-    for (auto* buffer : { &blockMidi, &tidyMidi })
-        buffer->ensureSize (midiScratchBytes);
+    blockMidi.ensureSize (midiScratchBytes);
+    tidy.reserve (midiScratchBytes);
 
 #if ! TAROVIN_INSTRUMENT
     // The reserve may hold a host buffer's small storage from the last swap; it is

@@ -7,6 +7,7 @@
 #include "MidiInputState.h"
 #include "MidiWrite.h"
 #include "NoteSet.h"
+#include "NoteStreamTidy.h"
 #include "PiRecursiveMutex.h"
 #include "PlayDataHandOver.h"
 #include "PositionTracker.h"
@@ -92,6 +93,42 @@ public:
     /** The page's own state text from the last "sync" ("ui"), for the page's next "init". */
     juce::String pageState() const;
 
+    /** The settings the last "sync" (or state restore) left for the blocks to play by,
+        as clamped. Atomic loads: any thread. */
+    struct AppliedSettings
+    {
+        int playing = 0;       // the slot the page plays, 0..7
+        int keyOverride = 0;   // 12-bit pitch-class mask, 0 = the key is found
+        int pageNotesMode = 0; // 1 = the page's own notes play as they are
+        int latch = 0;
+        int thru = 0;
+        int syncAudition = 1; // 1 = a change waits for the next bar line
+        float thruLevel = 1.0f;
+    };
+    AppliedSettings appliedSettings() const noexcept;
+
+    /** The snapshot the last "sync" became, as clamped (message thread: another "sync"
+        replaces it). Its serial counts the snapshots handed over. */
+    const PlayData& newestPlayData() const noexcept { return playData.newest(); }
+
+#if TAROVIN_INSTRUMENT
+    /** The host's position convention for a latent block. Found from the host's path at
+        construction; a host or glue that knows better sets it before playback. */
+    void setPositionConvention (hostposition::Convention convention) noexcept
+    {
+        positionConvention.store (convention);
+    }
+#endif
+
+    //==============================================================================
+    // Audio-thread side, for the thread that runs the blocks.
+
+    /** The tidy note stream of the last block: what the synthesizer played (instrument)
+        or what went to the host (MIDI effect). Only for the caller of processBlock,
+        between blocks (an offline render that keeps the generated MIDI, a test); never
+        from another thread while blocks run. */
+    const juce::MidiBuffer& lastBlockMidi() const noexcept { return blockMidi; }
+
     //==============================================================================
     // Shared with the editor, which reads and writes these directly; see the class comment.
 
@@ -139,9 +176,17 @@ public:
     static constexpr int numHalfBars = 1024;
     static constexpr int numGrooveBins = 32;
     std::array<std::atomic<int>, numHalfBars> heard;
+    // The playing run each heard entry was written in (the listener writes both);
+    // heardString marks entries of earlier runs.
+    std::array<std::atomic<int>, numHalfBars> heardGen;
+    std::atomic<int> heardGeneration { 0 };
     std::atomic<int> heardChangeCount { 0 };
     std::atomic<int> currentHalf { -1 };
     std::array<std::atomic<float>, numGrooveBins> scGroove;
+
+    /** Synthesizer voices sounding at the end of the last block (instrument; 0 in the
+        MIDI effect), for a voice meter. */
+    std::atomic<int> voicesSounding { 0 };
 
     /** The chord changes of a playing run, written by the audio thread only; the editor
         reads them with tryRead. */
@@ -165,8 +210,6 @@ private:
     // Fixes from the page, and the heard timeline the listener keeps.
     std::array<std::atomic<int>, numChordIds> scFix;
     std::array<std::atomic<int>, numHalfBars> spotFix;
-    std::array<std::atomic<int>, numHalfBars> heardGen;
-    std::atomic<int> heardGeneration { 0 };
     int lastHeardHalf = -1; // audio thread only
 
     // The page's strings, for the state and the next "init".
@@ -185,7 +228,7 @@ private:
     // Audio-thread state.
     double sampleRate = 44100.0;
     bool clockRunning = false;
-    juce::MidiBuffer blockMidi, tidyMidi; // both reserved ahead so no block grows them
+    juce::MidiBuffer blockMidi; // reserved ahead, like the tidy's scratch, so no block grows them
     BlockTiming blockTiming;
     SlotRenderer::Chord blockChord;
     bool blockPageNotes = false;
@@ -215,8 +258,7 @@ private:
     void writeCapture (const CaptureInput& in) noexcept;
 
     // End of block: the tidy note stream and, in the instrument, the synthesizer.
-    std::array<NoteSet, 16> outputNotes; // notes on in the stream handed on, by channel
-    void tidyNotes (juce::MidiBuffer& buffer) noexcept;
+    NoteStreamTidy tidy;
     void finishBlock (juce::AudioBuffer<float>& buffer,
                       juce::MidiBuffer& midiMessages,
                       juce::MidiBuffer& generated) noexcept;
@@ -242,7 +284,7 @@ private:
     // Written by the message thread and state restore, read by the audio thread.
     std::atomic<int> reportedLatency { 0 };
     // Which position the host hands a latent block; found once, at construction.
-    hostposition::Convention positionConvention = hostposition::Convention::inputPosition;
+    std::atomic<hostposition::Convention> positionConvention { hostposition::Convention::inputPosition };
 
     void applyLatencyRule();
 #endif
@@ -269,7 +311,6 @@ private:
     // The side chain is the only audio input: VST3 hosts must see it as auxiliary.
     bool getPluginHasMainInput() const override { return false; }
 
-    // Tests reach the parts and the audio-thread state through this one probe.
     friend struct ProcessorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarovinProcessor)

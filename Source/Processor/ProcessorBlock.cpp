@@ -57,7 +57,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 tempo = clampedTempo (info->getBpm(), given);
                 if (const auto ppq = info->getPpqPosition();
                     info->getIsPlaying() && ppq.hasValue() && std::isfinite (*ppq))
-                    beats = hostposition::positionOfBlock (positionConvention, *ppq, latencyQuarters (tempo)).input;
+                    beats = hostposition::positionOfBlock (positionConvention.load (std::memory_order_relaxed), *ppq, latencyQuarters (tempo)).input;
             }
         }
         feedSideChain (buffer, beats, tempo);
@@ -111,7 +111,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 // While listening the plug-in is latent: the notes go where this block's
                 // output lands, so they stay on the beat of what the host plays.
                 host.hostTick =
-                    hostposition::positionOfBlock (positionConvention, *ppq, latencyQuarters (host.bpm)).output
+                    hostposition::positionOfBlock (positionConvention.load (std::memory_order_relaxed), *ppq, latencyQuarters (host.bpm)).output
                     * arp::ticksPerQuarter;
 #endif
             }

@@ -28,14 +28,14 @@ void TarovinProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 #if TAROVIN_INSTRUMENT
     // Every voice ends, so the stream the synth plays has no note on any more.
     synth->silenceAllVoices();
-    for (auto& on : outputNotes)
-        on.clear();
+    voicesSounding.store (0, std::memory_order_relaxed);
+    tidy.forgetAll();
     if (! buffer.hasBeenCleared())
         buffer.clear();
     midiMessages.clear();
 #else
     juce::ignoreUnused (buffer);
-    tidyNotes (blockMidi);
+    tidy.tidy (blockMidi);
     handToHost (midiMessages, blockMidi);
 #endif
 }

@@ -6,60 +6,13 @@
 // preceded by a note-off and no note-off goes out for a note that is not on; then the
 // instrument plays it on the built-in synthesizer, the MIDI effect hands it to the host.
 
-void TarovinProcessor::tidyNotes (juce::MidiBuffer& buffer) noexcept
-{
-    if (buffer.isEmpty())
-        return;
-
-    tidyMidi.clear();
-    bool changed = false;
-
-    for (const auto metadata : buffer)
-    {
-        const auto* bytes = metadata.data;
-        const int pos = metadata.samplePosition;
-        bool valid = false;
-        const auto m = midiwrite::decode (bytes, metadata.numBytes, valid);
-        auto& on = outputNotes[(size_t) m.channel];
-
-        if (valid && m.kind == midiwrite::Decoded::noteOn)
-        {
-            if (on.has (m.data1))
-            {
-                midiwrite::noteOff (tidyMidi, m.channel, m.data1, pos);
-                changed = true;
-            }
-            on.add (m.data1);
-        }
-        else if (valid && m.kind == midiwrite::Decoded::noteOff)
-        {
-            if (! on.has (m.data1))
-            {
-                changed = true;
-                continue;
-            }
-            on.remove (m.data1);
-        }
-        else if (valid && m.kind == midiwrite::Decoded::controller && (m.data1 == 123 || m.data1 == 120))
-        {
-            on.clear();
-        }
-
-        midiwrite::add (tidyMidi, bytes, metadata.numBytes, pos);
-    }
-
-    // Both buffers are ours and equally reserved, so swapping keeps the reserve.
-    if (changed)
-        buffer.swapWith (tidyMidi);
-}
-
 #if TAROVIN_INSTRUMENT
 
 void TarovinProcessor::finishBlock (juce::AudioBuffer<float>& buffer,
                                     juce::MidiBuffer& midiMessages,
                                     juce::MidiBuffer& generated) noexcept
 {
-    tidyNotes (generated);
+    tidy.tidy (generated);
 
     if (! buffer.hasBeenCleared())
         buffer.clear();
@@ -102,6 +55,7 @@ void TarovinProcessor::finishBlock (juce::AudioBuffer<float>& buffer,
             break;
         }
     }
+    voicesSounding.store (synth->getNumActiveVoices(), std::memory_order_relaxed);
 
     midiMessages.clear();
 }
@@ -112,7 +66,7 @@ void TarovinProcessor::finishBlock (juce::AudioBuffer<float>&,
                                     juce::MidiBuffer& midiMessages,
                                     juce::MidiBuffer& generated) noexcept
 {
-    tidyNotes (generated);
+    tidy.tidy (generated);
     handToHost (midiMessages, generated);
 }
 

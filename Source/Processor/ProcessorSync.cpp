@@ -189,6 +189,19 @@ bool TarovinProcessor::applySync (const juce::var& message)
     return true;
 }
 
+TarovinProcessor::AppliedSettings TarovinProcessor::appliedSettings() const noexcept
+{
+    AppliedSettings s;
+    s.playing = playing.load();
+    s.keyOverride = keyOverride.load();
+    s.pageNotesMode = pageNotesMode.load();
+    s.latch = latch.load();
+    s.thru = thru.load();
+    s.syncAudition = syncAudition.load();
+    s.thruLevel = thruLevel.load();
+    return s;
+}
+
 void TarovinProcessor::setUiChord (const juce::Array<juce::var>& notes)
 {
     uint64_t low = 0, high = 0;

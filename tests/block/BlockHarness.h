@@ -4,10 +4,10 @@
 
 #include "AudioThreadGuard.h"
 #include "FakePlayHead.h"
-#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -108,25 +108,90 @@ struct In
     std::vector<uint8_t> bytes;
 };
 
+/** An event as the page's "sync" row: t, off, dur, k, oct, vel, ghost, pass, resolve,
+    ant, bar, tri (0, 1 or 2 for four), fix. */
+inline juce::var rowOf (const arp::Ev& e)
+{
+    juce::Array<juce::var> row { e.t, e.off, e.dur, e.k, e.oct, e.vel, e.ghost ? 1 : 0, e.pass, e.resolve ? 1 : 0,
+                                 e.ant ? 1 : 0, e.bar, e.tri ? (e.triFour ? 2 : 1) : 0, e.fix ? 1 : 0 };
+    return row;
+}
+
+inline juce::var rowsOf (const std::vector<arp::Ev>& events)
+{
+    juce::Array<juce::var> rows;
+    for (const auto& e : events)
+        rows.add (rowOf (e));
+    return rows;
+}
+
+inline juce::var rowsOf (const std::vector<arp::Note>& notes)
+{
+    juce::Array<juce::var> rows;
+    for (const auto& n : notes)
+        rows.add (juce::Array<juce::var> { n.tick, n.dur, n.pitch, n.vel });
+    return rows;
+}
+
+/** What a page would send in "sync" for a snapshot and its settings. */
+struct PageSettings
+{
+    int playing = 0;
+    bool pageNotes = false;
+    bool latch = false;
+    bool thru = false;
+    float thruLevel = 1.0f;
+    bool syncAudition = true;
+    int keyOverride = 0;
+};
+
+inline juce::var syncMessageOf (const PlayData& d, const PageSettings& s)
+{
+    juce::Array<juce::var> slots;
+    for (size_t i = 0; i < (size_t) PlayData::numSlots; ++i)
+    {
+        juce::DynamicObject::Ptr slot = new juce::DynamicObject();
+        slot->setProperty ("ev", rowsOf (d.ev[i]));
+        slot->setProperty ("prog", rowsOf (d.prog[i]));
+        slot->setProperty ("range", d.range[i]);
+        slot->setProperty ("vl", d.vl[i] ? 1 : 0);
+        slot->setProperty ("ev2", rowsOf (d.ev2[i]));
+        slot->setProperty ("range2", d.range2[i]);
+        slot->setProperty ("shift", d.shift[i]);
+        slots.add (juce::var (slot.get()));
+    }
+    juce::DynamicObject::Ptr m = new juce::DynamicObject();
+    m->setProperty ("slots", slots);
+    m->setProperty ("anchor", d.anchor);
+    m->setProperty ("playing", s.playing);
+    m->setProperty ("mode", s.pageNotes ? "prog" : "follow");
+    m->setProperty ("latch", s.latch);
+    m->setProperty ("thru", s.thru);
+    m->setProperty ("thruLevel", (double) s.thruLevel);
+    m->setProperty ("syncAudition", s.syncAudition);
+    m->setProperty ("keyOverride", s.keyOverride);
+    // The page's marker that its stored latch follows the current rule.
+    m->setProperty ("ui", "{\"f102\":true}");
+    return juce::var (m.get());
+}
+
 /** What JUCE's VST3 wrapper reserves in the MIDI buffer it hands to every block. */
 constexpr int vst3HostMidiBytes = 2048;
 
 class Host
 {
 public:
-    // Declared first so the snapshots outlive the processor that may point at them.
-    std::vector<std::unique_ptr<PlayData>> snapshots;
-    uint64_t nextSerial = 1000;
-
     FakePlayHead head;
     TarovinProcessor p;
-    ProcessorProbe probe { p };
+    PageSettings page;  // the settings every "sync" of this host sends
+    PlayData lastSent;  // the snapshot the last "sync" carried
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
     int blockSize;
     double rate;
 
     std::vector<Msg> out; // the last block's MIDI as handed on
+    std::array<NoteSet, 16> sounding; // notes on in the stream so far, by channel index
     AudioThreadCounts counts;
 
     Host (double sampleRate = 44100.0, int numSamples = 512, int outputChannels = 2)
@@ -152,32 +217,35 @@ public:
         head.ppqPosition = 0.0;
     }
 
-    /** Publishes a snapshot as a "sync" would, with a fresh serial. */
-    PlayData& publish (std::unique_ptr<PlayData> data)
+    /** Sends a snapshot in a "sync" with the host's page settings; the processor gives
+        it its serial. */
+    void publish (std::unique_ptr<PlayData> data)
     {
-        data->serial = nextSerial++;
-        snapshots.push_back (std::move (data));
-        probe.currentPlayData.store (snapshots.back().get());
-        return *snapshots.back();
+        lastSent = *data;
+        resend();
     }
 
-    PlayData& publishProg (std::initializer_list<std::pair<int, std::vector<arp::Note>>> slots, int anchor = 0)
+    /** The last snapshot again with the page settings as they are now: how the page
+        hands on a changed setting. */
+    void resend() { ASSERT_TRUE (p.applySync (syncMessageOf (lastSent, page))); }
+
+    void publishProg (std::initializer_list<std::pair<int, std::vector<arp::Note>>> slots, int anchor = 0)
     {
         auto d = std::make_unique<PlayData>();
         for (auto& s : slots)
             d->prog[(size_t) s.first] = s.second;
         d->anchor = anchor;
-        probe.pageNotesMode.store (1);
-        return publish (std::move (d));
+        page.pageNotes = true;
+        publish (std::move (d));
     }
 
-    PlayData& publishEvents (int slot, std::vector<arp::Ev> ev, bool vl = false)
+    void publishEvents (int slot, std::vector<arp::Ev> ev, bool vl = false)
     {
         auto d = std::make_unique<PlayData>();
         d->ev[(size_t) slot] = std::move (ev);
         d->vl[(size_t) slot] = vl;
-        probe.pageNotesMode.store (0);
-        return publish (std::move (d));
+        page.pageNotes = false;
+        publish (std::move (d));
     }
 
     double ticksPerBlock() const { return blockSize * ticksPerSample(); }
@@ -213,10 +281,21 @@ public:
 
 #if TAROVIN_INSTRUMENT
         EXPECT_TRUE (midi.isEmpty()) << "the instrument sends no MIDI";
-        out = messagesOf (probe.blockMidi); // the tidy stream the synthesizer played
+        out = messagesOf (p.lastBlockMidi()); // the tidy stream the synthesizer played
 #else
         out = messagesOf (midi);
+        EXPECT_EQ (midi.data, p.lastBlockMidi().data) << "the stream handed on is the block's";
 #endif
+        for (const auto& m : out)
+        {
+            auto& on = sounding[(size_t) (m.channel() - 1)];
+            if (m.isNoteOn())
+                on.add (m.d1);
+            else if (m.isNoteOff())
+                on.remove (m.d1);
+            else if (m.isController (123) || m.isController (120))
+                on.clear();
+        }
         head.advance (blockSize, rate);
         return out;
     }
@@ -228,6 +307,16 @@ public:
         double tick;
         Msg msg;
     };
+
+    /** How many notes are on in the stream handed on so far. */
+    int soundingCount() const
+    {
+        int count = 0;
+        for (const auto& on : sounding)
+            for (int n = 0; n < 128; ++n)
+                count += on.has (n) ? 1 : 0;
+        return count;
+    }
 
     std::vector<Heard> runUntil (double hostTick)
     {

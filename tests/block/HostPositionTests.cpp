@@ -50,10 +50,10 @@ TEST (HostPosition, ListeningNotesLandOnTheHostsGridInEitherConvention)
     for (const auto& c : cases)
     {
         Host h (48000.0, 512);
-        h.probe.positionConvention = c.convention;
+        h.p.setPositionConvention (c.convention);
         h.p.setListen (c.listen);
         h.p.prepareToPlay (48000.0, 512);
-        ASSERT_EQ (h.probe.reportedLatency.load(), c.listen != 0 ? 48000 : 0);
+        ASSERT_EQ (h.p.getLatencySamples(), c.listen != 0 ? 48000 : 0);
 
         h.publishProg ({ { 0, { note (960, 100, 60), note (1920, 100, 61) } } });
         h.head.playing = true;

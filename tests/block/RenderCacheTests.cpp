@@ -1,7 +1,9 @@
 #include "BlockHarness.h"
-#include "ProcessorProbe.h"
 
 #include "ArpCore/Realize.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace blocktest;
 
@@ -18,24 +20,67 @@ std::vector<arp::Ev> arpeggio (bool fixed = false)
     return ev;
 }
 
-std::vector<int> cachedPitches (const TarovinProcessor& p)
+/** A note as heard: its tick, rounded, and its pitch. */
+using Heard = std::pair<int, int>;
+
+constexpr int heldVelocity = 100;
+const std::initializer_list<int> cMajor = { 60, 64, 67 };
+
+std::vector<In> keysDown (std::initializer_list<int> chord)
+{
+    std::vector<In> in;
+    for (int n : chord)
+        in.push_back (noteOnIn (0, 1, n, heldVelocity));
+    return in;
+}
+
+/** The note-ons heard from here up to the end of the cycle, in the order they came. */
+std::vector<Heard> hearToCycleEnd (Host& h)
+{
+    std::vector<Heard> heard;
+    for (const auto& e : h.runUntil (arp::ticksPerIdea))
+        // The last block reaches into the next cycle; a note's sample truncates its tick.
+        if (const auto tick = (int) std::lround (e.tick); e.msg.isNoteOn() && tick < arp::ticksPerIdea)
+            heard.push_back ({ tick, e.msg.d1 });
+    return heard;
+}
+
+/** Every note of the cycle a snapshot plays over a held chord, on the host's clock from
+    tick 0, ordered by tick, then pitch. */
+std::vector<Heard> playCycle (std::unique_ptr<PlayData> data, std::initializer_list<int> chord, double fromTick = 0.0)
+{
+    Host h;
+    h.publish (std::move (data));
+    h.head.playing = true;
+    std::vector<Heard> heard;
+    const auto keep = [&] (double t0, const std::vector<Msg>& out)
+    {
+        for (const auto& m : out)
+            if (m.isNoteOn())
+                heard.push_back ({ (int) std::lround (t0 + m.pos * h.ticksPerSample()), m.d1 });
+    };
+    keep (0.0, h.block (keysDown (chord)));
+    for (const auto& e : hearToCycleEnd (h))
+        heard.push_back (e);
+    heard.erase (std::remove_if (heard.begin(), heard.end(), [fromTick] (const Heard& e) { return e.first < fromTick; }),
+                 heard.end());
+    std::stable_sort (heard.begin(), heard.end());
+    return heard;
+}
+
+std::vector<int> pitchesOf (const std::vector<Heard>& heard)
 {
     std::vector<int> out;
-    for (int i = 0; i < ProcessorProbe (p).cachedCount; ++i)
-        out.push_back (ProcessorProbe (p).noteScratch[(size_t) i].pitch);
+    for (const auto& e : heard)
+        out.push_back (e.second);
     return out;
 }
 
 std::vector<int> renderOnce (std::unique_ptr<PlayData> data, std::initializer_list<int> chord)
 {
-    Host h;
-    h.probe.pageNotesMode.store (0);
-    h.publish (std::move (data));
-    for (int n : chord)
-        h.probe.heldKeys.add (n);
-    h.block();
-    return cachedPitches (h.p);
+    return pitchesOf (playCycle (std::move (data), chord));
 }
+
 std::vector<arp::Ev> mutated (std::vector<arp::Ev> ev)
 {
     for (auto& e : ev)
@@ -43,48 +88,69 @@ std::vector<arp::Ev> mutated (std::vector<arp::Ev> ev)
     return ev;
 }
 
-std::vector<int> renderEvents (const std::vector<arp::Ev>& ev, std::initializer_list<int> chord)
+std::vector<Heard> renderEvents (const std::vector<arp::Ev>& ev, std::initializer_list<int> chord, double fromTick = 0.0)
 {
     auto d = std::make_unique<PlayData>();
     d->ev[0] = ev;
-    return renderOnce (std::move (d), chord);
+    return playCycle (std::move (d), chord, fromTick);
 }
+
+std::vector<Heard> sorted (std::vector<Heard> heard)
+{
+    std::stable_sort (heard.begin(), heard.end());
+    return heard;
+}
+
+// A render publishes the key it found (keyWord); a cache hit publishes nothing. A test
+// writes a mark there to see which blocks rendered.
+constexpr int mark = -5;
 } // namespace
 
 TEST (RenderCache, TheSameChordIsRealisedOnceAndAKeyChangeMissesAtTheNextBlock)
 {
     Host h;
-    auto& data = h.publishEvents (0, arpeggio());
-    h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
-    const auto first = cachedPitches (h.p);
-    ASSERT_FALSE (first.empty());
+    const auto ev = arpeggio();
+    h.publishEvents (0, ev);
+    h.head.playing = true;
+    h.block (keysDown (cMajor));
+    ASSERT_NE (h.p.keyWord.load(), mark);
 
-    // Probe: change the events behind the cache's back. A hit must not notice.
-    data.ev[0] = mutated (data.ev[0]);
-    ASSERT_NE (renderEvents (data.ev[0], { 60, 64, 67 }), first);
+    // The same chord, slot and snapshot: every further block is a hit.
+    h.p.keyWord.store (mark);
     for (int i = 0; i < 20; ++i)
         h.block();
-    EXPECT_EQ (cachedPitches (h.p), first);
+    EXPECT_EQ (h.p.keyWord.load(), mark);
 
-    // Releasing a key misses at once.
+    // Releasing a key misses at once, and the rest of the cycle is the new chord's.
     h.block ({ noteOffIn (0, 1, 67) });
-    EXPECT_EQ (cachedPitches (h.p), renderEvents (data.ev[0], { 60, 64 }));
+    EXPECT_NE (h.p.keyWord.load(), mark);
+    const double from = *h.head.ppqPosition * 480.0;
+    const auto rest = sorted (hearToCycleEnd (h));
+    ASSERT_FALSE (rest.empty());
+    EXPECT_EQ (rest, renderEvents (ev, { 60, 64 }, from));
+    EXPECT_NE (rest, renderEvents (ev, cMajor, from));
 }
 
 TEST (RenderCache, KeysOnTheSerialNotTheAddress)
 {
+    // Every "sync" is a new serial; the renderer's own tests give it a new snapshot at an
+    // old one's address. Here the block must render the new one at once.
     Host h;
-    auto& data = h.publishEvents (0, arpeggio());
-    h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
-    const auto first = cachedPitches (h.p);
+    h.publishEvents (0, arpeggio());
+    h.head.playing = true;
+    h.block (keysDown (cMajor));
 
-    // A new snapshot at the address of an old one, as after a free and a new allocation.
-    data.ev[0] = mutated (data.ev[0]);
-    data.serial = h.nextSerial++;
+    h.page.syncAudition = false;
+    const auto changed = mutated (arpeggio());
+    h.publishEvents (0, changed);
+    h.p.keyWord.store (mark);
+    const double from = *h.head.ppqPosition * 480.0;
     h.block();
-    const auto expected = renderEvents (data.ev[0], { 60, 64, 67 });
-    ASSERT_NE (expected, first);
-    EXPECT_EQ (cachedPitches (h.p), expected);
+    EXPECT_NE (h.p.keyWord.load(), mark);
+    const auto rest = sorted (hearToCycleEnd (h));
+    const auto expected = renderEvents (changed, cMajor, from + h.ticksPerBlock());
+    ASSERT_NE (expected, renderEvents (arpeggio(), cMajor, from + h.ticksPerBlock()));
+    EXPECT_EQ (rest, expected);
 }
 
 TEST (RenderCache, ShiftMovesTheArpeggioOnlyAndClampsAt127)
@@ -97,31 +163,38 @@ TEST (RenderCache, ShiftMovesTheArpeggioOnlyAndClampsAt127)
         const std::initializer_list<int> chord = { 96, 100, 103 };
         auto plain = std::make_unique<PlayData>();
         plain->ev[0] = ev;
-        const auto arp = renderOnce (std::move (plain), chord);
+        const auto arp = playCycle (std::move (plain), chord);
 
         auto chordOnly = std::make_unique<PlayData>();
         chordOnly->ev[0] = chords;
         chordOnly->range[0] = 3;
-        const auto block = renderOnce (std::move (chordOnly), chord);
+        const auto block = playCycle (std::move (chordOnly), chord);
 
         auto both = std::make_unique<PlayData>();
         both->ev[0] = ev;
         both->ev2[0] = chords;
         both->range2[0] = 3;
         both->shift[0] = shift;
-        const auto combined = renderOnce (std::move (both), chord);
+        const auto combined = playCycle (std::move (both), chord);
 
-        ASSERT_EQ (combined.size(), arp.size() + block.size());
+        // The arpeggio moves by the shift, clamped at 127; the chords stay where they are.
+        std::vector<Heard> expected = block;
         bool clamped = false;
-        for (size_t i = 0; i < arp.size(); ++i)
+        for (const auto& e : arp)
         {
-            EXPECT_EQ (combined[i], std::min (arp[i] + shift, 127));
-            clamped = clamped || arp[i] + shift > 127;
+            expected.push_back ({ e.first, std::min (e.second + shift, 127) });
+            clamped = clamped || e.second + shift > 127;
         }
-        for (size_t i = 0; i < block.size(); ++i)
-            EXPECT_EQ (combined[arp.size() + i], block[i]); // the chords stay where they are
+        ASSERT_FALSE (arp.empty());
+        ASSERT_FALSE (block.empty());
+        EXPECT_EQ (combined, sorted (expected));
         if (shift == 24)
-            EXPECT_TRUE (clamped) << "highest " << *std::max_element (arp.begin(), arp.end());
+        {
+            int highest = 0;
+            for (const auto& e : arp)
+                highest = std::max (highest, e.second);
+            EXPECT_TRUE (clamped) << "highest " << highest;
+        }
     }
 }
 
@@ -152,8 +225,8 @@ TEST (RenderCache, PageNotesLeaveTheKeyAndVoicingWordsAlone)
     EXPECT_NE (key, 0);
     EXPECT_NE (voicing, 0u);
 
+    h.page.syncAudition = false;
     h.publishProg ({ { 0, { note (0, 100, 70) } } });
-    h.probe.syncAudition.store (0);
     h.p.auditionOn.store (1); // the page's notes play on the own clock only while auditioning
     h.block ({ noteOffIn (0, 1, 57), noteOnIn (0, 1, 62, 100) });
     h.block();
@@ -165,12 +238,14 @@ TEST (RenderCache, PageNotesLeaveTheKeyAndVoicingWordsAlone)
 TEST (RenderCache, AnEmptyChordPlaysNothingButPublishesTheOverride)
 {
     Host h;
+    h.page.keyOverride = 0xab5; // C major
     h.publishEvents (0, arpeggio());
-    h.probe.keyOverride.store (0xab5); // C major
     h.p.auditionOn.store (1);
     const auto out = h.block();
     EXPECT_TRUE (out.empty());
     EXPECT_EQ (h.p.running.load(), 1);
     EXPECT_EQ (h.p.keyWord.load(), 0xab5);
-    EXPECT_EQ (h.probe.cachedCount, 0);
+    // Nothing was realised: the whole cycle stays silent.
+    for (int i = 0; i * h.ticksPerBlock() < arp::ticksPerIdea; ++i)
+        ASSERT_TRUE (noteOns (h.block()).empty()) << i;
 }

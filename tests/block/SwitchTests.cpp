@@ -1,5 +1,4 @@
 #include "BlockHarness.h"
-#include "ProcessorProbe.h"
 
 #include <cmath>
 
@@ -30,7 +29,8 @@ struct SwitchHost : Host
     void changeSlotAt (double tick)
     {
         runUntil (tick);
-        ProcessorProbe (p).playing.store (1);
+        page.playing = 1;
+        resend();
     }
 };
 
@@ -85,7 +85,7 @@ TEST (BarLineSwitch, WaitsForTheBarLineAndSplitsTheBlockThere)
 TEST (BarLineSwitch, SyncAuditionOffSwitchesAtTheNextBlock)
 {
     SwitchHost h;
-    h.probe.syncAudition.store (0);
+    h.page.syncAudition = false;
     h.changeSlotAt (1000.0);
 
     const auto heard = h.runUntil (1900.0);
@@ -109,7 +109,8 @@ TEST (BarLineSwitch, ABlockStartingOnTheBarLineSwitchesAtItsStart)
         h.block();
         h.head.ppqPosition = ppq; // on the bar line, within the jump tolerance
 
-        h.probe.playing.store (1);
+        h.page.playing = 1;
+        h.resend();
         const auto ons = noteOns (h.block());
         ASSERT_EQ (ons.size(), 1u) << ppq; // the old slot renders nothing
         EXPECT_EQ (ons[0].d1, 72) << ppq;
@@ -126,14 +127,14 @@ TEST (BarLineSwitch, ANewSnapshotWaitsLikeASlotChange)
     h.publishProg ({ { 0, pulse (48) } });
     h.block();
     EXPECT_EQ (h.p.slotPending.load(), 0); // the same slot of a newer snapshot
-    // The older snapshot stays protected while it still plays.
-    EXPECT_EQ (h.probe.playingPlayData.load(), h.snapshots[0].get());
+    EXPECT_EQ (h.p.slotPlaying.load(), 0);
+    // The older snapshot keeps playing (its hand-over keeps it alive meanwhile: see the
+    // hand-over's own tests) until the bar line.
 
     const auto heard = h.runUntil (2200.0);
     EXPECT_EQ (lastTickOf (heard, 60), 1680);
     EXPECT_EQ (firstTickOf (heard, 48), 1920);
-    EXPECT_EQ (h.probe.playingPlayData.load(), h.snapshots[1].get());
-    EXPECT_EQ (h.p.slotPending.load(), -1);
+    EXPECT_EQ (h.p.slotPending.load(), -1); // the newest snapshot plays
 }
 
 TEST (BarLineSwitch, AStoppedClockTakesTheNewSnapshotAtOnce)

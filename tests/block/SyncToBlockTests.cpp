@@ -1,5 +1,4 @@
 #include "BlockHarness.h"
-#include "ProcessorProbe.h"
 
 using namespace blocktest;
 
@@ -39,7 +38,7 @@ TEST (SyncToBlock, AHeldChordPlaysThePagesEventsInTime)
         EXPECT_NEAR (ons[i].tick, 480.0 * (double) (i + 1), tps) << i;
         EXPECT_EQ (ons[i].msg.d2, 91 + (int) i);
     }
-    EXPECT_EQ (h.probe.playingPlayData.load(), h.probe.currentPlayData.load());
+    EXPECT_EQ (h.p.slotPending.load(), -1); // it plays the newest snapshot, no switch waits
 }
 
 TEST (SyncToBlock, EverySyncIsANewSnapshotForTheCache)
@@ -47,12 +46,20 @@ TEST (SyncToBlock, EverySyncIsANewSnapshotForTheCache)
     Host h;
     h.p.applySync (syncOf (fourSteps));
     h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
-    const auto firstKey = h.probe.renderCacheKey;
-    ASSERT_GE (firstKey, 0);
+    ASSERT_EQ (h.p.running.load(), 1);
+    const auto firstSerial = h.p.newestPlayData().serial;
 
-    h.p.applySync (syncOf (fourSteps));
-    h.probe.syncAudition.store (0);
+    // A render publishes the key it found; a cache hit publishes nothing.
+    h.p.keyWord.store (-5);
     h.block();
-    EXPECT_NE (h.probe.renderCacheKey, firstKey);
-    EXPECT_EQ (h.probe.renderCacheKey, (int64_t) h.probe.currentPlayData.load()->serial);
+    ASSERT_EQ (h.p.keyWord.load(), -5);
+
+    // The same data again is a new snapshot, which the next block renders afresh.
+    auto again = syncOf (fourSteps);
+    again.getDynamicObject()->setProperty ("syncAudition", false);
+    h.p.applySync (again);
+    EXPECT_GT (h.p.newestPlayData().serial, firstSerial);
+    h.block();
+    EXPECT_NE (h.p.keyWord.load(), -5);
+    EXPECT_EQ (h.p.slotPending.load(), -1); // the newest snapshot plays
 }

@@ -1,5 +1,4 @@
 #include "BlockHarness.h"
-#include "ProcessorProbe.h"
 
 #include <cmath>
 
@@ -30,7 +29,7 @@ TEST (Transport, ClockFollowsTheHostWithinTheJumpTolerance)
     auto first = h.block();
     ASSERT_EQ (noteOns (first).size(), 1u);
     EXPECT_EQ (first[0].pos, 0);
-    EXPECT_NEAR (h.probe.clockTick, span, 1e-9);
+    EXPECT_DOUBLE_EQ (h.p.position.load(), 0.0);
     EXPECT_EQ (h.p.running.load(), 1);
 
     // Followed every block.
@@ -48,7 +47,7 @@ TEST (Transport, ClockFollowsTheHostWithinTheJumpTolerance)
         const double at = *h.head.ppqPosition * 480.0 + c.jump;
         h.seekTick (at);
         const auto out = h.block();
-        EXPECT_NEAR (h.probe.clockTick, at + span, 1e-6) << c.jump;
+        EXPECT_NEAR (h.p.position.load(), at, 1e-6) << c.jump;
         if (c.restarts)
         {
             ASSERT_EQ (out.size(), 1u) << c.jump;
@@ -86,9 +85,28 @@ TEST (Transport, TempoIsClampedAndMissingTempoIs120)
         h.block();
         EXPECT_DOUBLE_EQ (h.p.hostBpm.load(), c.used);
         EXPECT_EQ (h.p.bpmOk.load(), c.bpmOk);
-        EXPECT_NEAR (h.probe.clockTick - t0, 512 * c.used * 8.0 / 44100.0, 1e-9);
+        EXPECT_NEAR (h.p.position.load(), t0, 1e-9);
         // The fake host moves at its own tempo; put it where our clock expects it.
-        h.seekTick (h.probe.clockTick);
+        h.seekTick (t0 + 512 * c.used * 8.0 / 44100.0);
+    }
+
+    // The block spans its 512 samples at the tempo used: a note three quarters in sounds
+    // at its sample, one just past the end waits for the next block.
+    for (const auto& c : cases)
+    {
+        Host fresh;
+        const double t0 = 1000.0;
+        const double ticksPerSample = c.used * 8.0 / 44100.0;
+        const int inside = (int) std::floor (t0 + 0.75 * 512 * ticksPerSample);
+        const int past = (int) std::ceil (t0 + 512 * ticksPerSample + 0.01);
+        fresh.publishProg ({ { 0, { note (inside, 10, 60), note (past, 10, 61) } } });
+        fresh.head.playing = true;
+        fresh.head.bpm = c.bpm;
+        fresh.seekTick (t0);
+        const auto ons = noteOns (fresh.block());
+        ASSERT_EQ (ons.size(), 1u) << c.used;
+        EXPECT_EQ (ons[0].d1, 60) << c.used;
+        EXPECT_NEAR (ons[0].pos, (inside - t0) / ticksPerSample, 1.0) << c.used;
     }
 }
 
@@ -101,10 +119,11 @@ TEST (Transport, NoPositionInformationPlaysTheOwnClockAt120)
 
     const auto out = h.block();
     ASSERT_FALSE (noteOns (out).empty());
-    EXPECT_TRUE (h.probe.ownClock);
+    EXPECT_DOUBLE_EQ (h.p.position.load(), 0.0); // the own clock starts at tick 0
     EXPECT_DOUBLE_EQ (h.p.hostBpm.load(), 120.0);
     EXPECT_EQ (h.p.hostPlaying.load(), 0);
-    EXPECT_NEAR (h.probe.clockTick, span, 1e-9);
+    h.block();
+    EXPECT_NEAR (h.p.position.load(), span, 1e-9); // and moves by a block at 120 bpm
 }
 
 TEST (Transport, PreRollPlaysNothingAndACrossingBlockRendersFromTickZero)
@@ -205,8 +224,8 @@ TEST (Transport, OwnClockStartsAtZeroWithSixtyMillisecondsOfLookahead)
     EXPECT_EQ (out[1].pos, 0);
     EXPECT_EQ (out[2].d1, 63);
     EXPECT_EQ (out[2].pos, offsetOf (5.0, 0.0));
-    EXPECT_TRUE (h.probe.ownClock);
-    EXPECT_DOUBLE_EQ (h.p.position.load(), 0.0);
+    EXPECT_EQ (h.p.hostPlaying.load(), 0);
+    EXPECT_DOUBLE_EQ (h.p.position.load(), 0.0); // the own clock, from tick 0
 
     // The own clock advances by the block; nothing is rendered twice.
     EXPECT_TRUE (noteOns (h.block()).empty());
@@ -215,7 +234,7 @@ TEST (Transport, OwnClockStartsAtZeroWithSixtyMillisecondsOfLookahead)
     h.p.auditionOn.store (0);
     const auto stop = h.block();
     EXPECT_EQ (noteOffs (stop).size(), 3u); // everything still sounding ends at sample 0
-    EXPECT_EQ (h.probe.activeNotes.size(), 0);
+    EXPECT_EQ (h.soundingCount(), 0);
     EXPECT_DOUBLE_EQ (h.p.position.load(), -1.0);
     EXPECT_EQ (h.p.running.load(), 0);
 }
@@ -226,7 +245,7 @@ TEST (Transport, LatencyShiftWhileListening)
     Host h (48000.0, 512);
     h.p.setListen (1);
     h.p.prepareToPlay (48000.0, 512);
-    ASSERT_EQ (h.probe.reportedLatency.load(), 48000);
+    ASSERT_EQ (h.p.getLatencySamples(), 48000);
     const double shift = 960.0; // one second at 120 bpm
 #else
     Host h (48000.0, 512);

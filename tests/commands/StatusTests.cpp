@@ -1,5 +1,4 @@
 #include "CommandRig.h"
-#include "ProcessorProbe.h"
 
 TEST (Status, InitCarriesEveryKeyInOrderForThisEdition)
 {
@@ -56,11 +55,11 @@ TEST (Status, InitCarriesEveryKeyInOrderForThisEdition)
 TEST (Status, InitReportsTheHeardTimelineWithEarlierPlaysMarked)
 {
     CommandRig rig;
-    ProcessorProbe (rig.proc).heardGeneration.store (4);
+    rig.proc.heardGeneration.store (4);
     rig.proc.heard[0].store (9);
-    ProcessorProbe (rig.proc).heardGen[0].store (4);
+    rig.proc.heardGen[0].store (4);
     rig.proc.heard[2].store (14);
-    ProcessorProbe (rig.proc).heardGen[2].store (3);
+    rig.proc.heardGen[2].store (3);
     rig.command (R"({"type":"ready"})");
     EXPECT_EQ (rig.sent ("init").at (0)["heard"].toString(), "9,,~14");
 

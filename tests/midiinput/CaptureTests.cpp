@@ -1,5 +1,4 @@
 #include "BlockHarness.h"
-#include "ProcessorProbe.h"
 
 using namespace blocktest;
 
@@ -82,7 +81,8 @@ TEST (Capture, ReleasingAllKeysRecordsAgainUnlessLatched)
     for (const bool latched : { false, true })
     {
         Host h;
-        h.probe.latch.store (latched ? 1 : 0);
+        h.page.latch = latched;
+        h.resend();
         h.head.playing = true;
         h.block();
         h.block ({ noteOnIn (0, 1, 60, 100) });
@@ -129,7 +129,8 @@ TEST (Capture, PageNotesAndBypassEndTheCapture)
             h.block ({}, true);
         else
         {
-            h.probe.pageNotesMode.store (1);
+            h.page.pageNotes = true;
+            h.resend();
             h.block();
         }
         EXPECT_FALSE (h.p.capture.active);

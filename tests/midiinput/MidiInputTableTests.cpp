@@ -1,5 +1,4 @@
 #include "BlockHarness.h"
-#include "ProcessorProbe.h"
 
 #include <string>
 
@@ -119,8 +118,9 @@ TEST (MidiInputTable, InputToOutput)
     for (const auto& c : cases())
     {
         Host h;
-        h.probe.thru.store (c.thru ? 1 : 0);
-        h.probe.thruLevel.store (c.level);
+        h.page.thru = c.thru;
+        h.page.thruLevel = c.level;
+        h.resend();
         int index = 0;
         for (const auto& step : c.steps)
         {
@@ -139,7 +139,7 @@ TEST (MidiInputTable, InputToOutput)
                 EXPECT_EQ (counts.allocations, 0u) << c.what;
             EXPECT_EQ (counts.locks, 0u) << c.what;
 #if TAROVIN_INSTRUMENT
-            const auto out = messagesOf (h.probe.blockMidi);
+            const auto out = messagesOf (h.p.lastBlockMidi());
             EXPECT_TRUE (h.midi.isEmpty());
 #else
             const auto out = messagesOf (h.midi);
@@ -165,10 +165,10 @@ TEST (MidiInput, GeneratedNotesFollowTheLastNoteOnsChannel)
 {
     Host h;
     h.publishEvents (0, { event (0, 0, 100), event (240, 1, 100), event (480, 2, 100), event (720, 0, 100) });
-    h.block ({ noteOnIn (0, 5, 60, 100), noteOnIn (0, 5, 64, 100), noteOnIn (0, 5, 67, 100) });
-    EXPECT_EQ (h.probe.outputChannel, 5);
+    const auto first = noteOns (h.block ({ noteOnIn (0, 5, 60, 100), noteOnIn (0, 5, 64, 100), noteOnIn (0, 5, 67, 100) }));
+    ASSERT_EQ (first.size(), 1u);
+    EXPECT_EQ (first[0].channel(), 5);
     h.block ({ raw (0, { 0x96, 70, 0 }) }); // velocity 0 is a note-off: no channel change
-    EXPECT_EQ (h.probe.outputChannel, 5);
 
     int generated = 0;
     for (int b = 0; b < 80; ++b)
@@ -179,13 +179,20 @@ TEST (MidiInput, GeneratedNotesFollowTheLastNoteOnsChannel)
                 ++generated;
             }
     EXPECT_GT (generated, 0);
-    EXPECT_EQ (h.probe.activeNotes.usedChannels() & (1u << 4), 1u << 4);
+
+    // A stop reaches the channel the notes went out on.
+    h.p.stopRequest.store (1);
+    int stops = 0;
+    for (const auto& m : h.block())
+        stops += m.isController (123) && m.channel() == 5 ? 1 : 0;
+    EXPECT_EQ (stops, 1);
 }
 
 TEST (MidiInput, LatchKeepsTheChordUntilReplacedOrCleared)
 {
     Host h;
-    h.probe.latch.store (1);
+    h.page.latch = true;
+    h.resend();
     h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100) });
     h.block ({ noteOffIn (0, 1, 60), noteOffIn (0, 1, 64) });
     EXPECT_TRUE (heldOf (h.p) == notes ({ 60, 64 }));
@@ -205,7 +212,8 @@ TEST (MidiInput, HeldKeysWithTheHostStoppedPlayTheOwnClockUntilReleased)
     h.publishEvents (0, { event (0, 0, 3000), event (10, 1, 3000) });
     const auto out = h.block ({ noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
     EXPECT_EQ (noteOns (out).size(), 2u);
-    EXPECT_TRUE (h.probe.ownClock);
+    EXPECT_EQ (h.p.hostPlaying.load(), 0);
+    EXPECT_DOUBLE_EQ (h.p.position.load(), 0.0); // the own clock, from tick 0
     EXPECT_EQ (h.p.running.load(), 1);
 
     const auto off = h.block ({ noteOffIn (0, 1, 60), noteOffIn (0, 1, 64), noteOffIn (0, 1, 67) });

@@ -1,7 +1,6 @@
 #include "Processor/MidiInputState.h"
 
 #include "AudioThreadGuard.h"
-#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 

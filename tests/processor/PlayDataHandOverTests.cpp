@@ -1,7 +1,6 @@
 #include "Processor/PlayDataHandOver.h"
 
 #include "AudioThreadGuard.h"
-#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -21,34 +20,24 @@ struct Clocked
     }
 
     void sync() { h.handOver (std::make_unique<PlayData>()); }
-    PlayData* current() { return ProcessorProbe::currentOf (h).load(); }
-    PlayData* playing() { return ProcessorProbe::playingOf (h).load(); }
-    const std::vector<Retired>& retired() { return ProcessorProbe::retiredOf (h); }
+    PlayData* current() { return h.current(); }
+    PlayData* playing() { return h.playing(); }
+    std::vector<uint64_t> retiredSerials() { return h.retiredSerials(); }
 
-    std::vector<uint64_t> retiredSerials()
-    {
-        std::vector<uint64_t> serials;
-        for (const auto& r : retired())
-            serials.push_back (r.data->serial);
-        return serials;
-    }
-
-    bool isRetired (const PlayData* snapshot)
-    {
-        return std::any_of (
-            retired().begin(), retired().end(), [snapshot] (const Retired& r) { return r.data.get() == snapshot; });
-    }
+    /** Replaced but not yet swept. */
+    bool isRetired (const PlayData* snapshot) { return snapshot != current() && h.keeps (snapshot); }
 };
 } // namespace
 
 TEST (HandOver, StartsWithAnEmptySnapshotNobodyPlays)
 {
     PlayDataHandOver h;
-    auto* first = ProcessorProbe::currentOf (h).load();
+    auto* first = h.current();
     ASSERT_NE (first, nullptr);
-    EXPECT_EQ (first, ProcessorProbe::ownedOf (h).get());
+    EXPECT_TRUE (h.keeps (first));
+    EXPECT_TRUE (h.retiredSerials().empty());
     EXPECT_EQ (first->serial, 0u);
-    EXPECT_EQ (ProcessorProbe::playingOf (h).load(), nullptr);
+    EXPECT_EQ (h.playing(), nullptr);
     EXPECT_EQ (&h.newest(), first);
 }
 
@@ -62,7 +51,8 @@ TEST (HandOver, EverySnapshotGetsANewSerial)
         const auto serial = c.current()->serial;
         EXPECT_GT (serial, last);
         last = serial;
-        EXPECT_EQ (ProcessorProbe::ownedOf (c.h).get(), c.current());
+        EXPECT_TRUE (c.h.keeps (c.current()));
+        EXPECT_EQ (c.retiredSerials().back(), serial - 1); // the one it replaced waits for the sweep
     }
 }
 
@@ -181,5 +171,5 @@ TEST (HandOver, DestructionFreesEverySnapshot)
         c.h.handOver (std::move (d));
         c.h.acquirePlayData();
     }
-    EXPECT_EQ (c.retired().size(), 20u);
+    EXPECT_EQ (c.retiredSerials().size(), 20u);
 }

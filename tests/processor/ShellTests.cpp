@@ -1,5 +1,4 @@
 #include "Processor/PluginProcessor.h"
-#include "ProcessorProbe.h"
 
 #include "AudioThreadGuard.h"
 
@@ -17,6 +16,29 @@ juce::AudioProcessor::BusesLayout layout (std::initializer_list<Set> outs, std::
     for (auto& s : ins)
         l.inputBuses.add (s);
     return l;
+}
+
+/** Runs one block of the processor, with no play head, under the audio-thread guard. */
+AudioThreadCounts runBlock (TarovinProcessor& p, int numSamples, juce::MidiBuffer& midi, int outputs = 2)
+{
+    juce::AudioBuffer<float> audio (outputs, numSamples);
+    audio.clear();
+    return countAudioThreadWork ([&] { p.processBlock (audio, midi); });
+}
+
+AudioThreadCounts runBlock (TarovinProcessor& p, int numSamples)
+{
+    juce::MidiBuffer none;
+    return runBlock (p, numSamples, none);
+}
+
+/** A "sync" whose settings turn thru on: every key pressed is echoed. */
+juce::var thruSync()
+{
+    juce::DynamicObject::Ptr m = new juce::DynamicObject();
+    m->setProperty ("thru", true);
+    m->setProperty ("syncAudition", false);
+    return juce::var (m.get());
 }
 } // namespace
 
@@ -43,29 +65,30 @@ TEST (ProcessorShell, InitialMembers)
     EXPECT_EQ (p.w.load(), 1240);
     EXPECT_EQ (p.h.load(), 800);
     EXPECT_EQ (p.listen.load(), 1);
-    EXPECT_EQ (ProcessorProbe (p).syncAudition.load(), 1);
+    EXPECT_EQ (p.appliedSettings().syncAudition, 1);
     EXPECT_FLOAT_EQ (p.volume.load(), 0.8f);
-    EXPECT_FLOAT_EQ (ProcessorProbe (p).thruLevel.load(), 1.0f);
+    EXPECT_FLOAT_EQ (p.appliedSettings().thruLevel, 1.0f);
     EXPECT_DOUBLE_EQ (p.position.load(), -1.0);
     EXPECT_DOUBLE_EQ (p.hostBpm.load(), 120.0);
     EXPECT_EQ (p.slotPending.load(), -1);
     EXPECT_EQ (p.scRoot.load(), -1);
     EXPECT_EQ (p.scKeyRoot.load(), -1);
     EXPECT_EQ (p.currentHalf.load(), -1);
-    for (auto& v : ProcessorProbe (p).scFix)
-        EXPECT_EQ (v.load(), -1);
+    // No fix of either table: both texts are empty.
+    EXPECT_TRUE (p.scFixString().isEmpty());
+    EXPECT_TRUE (p.spotFixString().isEmpty());
     for (size_t i = 0; i < p.heard.size(); ++i)
     {
-        ASSERT_EQ (ProcessorProbe (p).spotFix[i].load(), -1);
         ASSERT_EQ (p.heard[i].load(), -1);
-        ASSERT_EQ (ProcessorProbe (p).heardGen[i].load(), 0);
+        ASSERT_EQ (p.heardGen[i].load(), 0);
     }
+    EXPECT_EQ (p.running.load(), 0); // nothing has played yet
 
-    // There is always a published snapshot: eight empty slots of range 2.
-    auto* snapshot = ProcessorProbe (p).currentPlayData.load();
-    ASSERT_NE (snapshot, nullptr);
-    EXPECT_EQ (snapshot, ProcessorProbe (p).ownedPlayData.get());
-    EXPECT_EQ (ProcessorProbe (p).playingPlayData.load(), nullptr);
+    // There is always a published snapshot, the first one: eight empty slots of range 2.
+    // (Its hand-over owns it and nobody plays it yet: see the hand-over's own tests.
+    // The renderer's room for a whole list shows in the block's render-cache tests.)
+    const auto* snapshot = &p.newestPlayData();
+    EXPECT_EQ (snapshot->serial, 0u);
     for (int s = 0; s < PlayData::numSlots; ++s)
     {
         EXPECT_TRUE (snapshot->ev[(size_t) s].empty());
@@ -74,37 +97,68 @@ TEST (ProcessorShell, InitialMembers)
         EXPECT_EQ (snapshot->shift[(size_t) s], 0);
     }
     EXPECT_EQ (snapshot->anchor, 0);
-    EXPECT_EQ (ProcessorProbe (p).noteScratch.size(), 2048u);
 }
 
 TEST (ProcessorShell, MidiScratchIsReservedAhead)
 {
     TarovinProcessor p;
-    p.prepareToPlay (48000.0, 512);
-    // 1000 three-byte events fill about 12 KB: none of it may grow the buffers.
-    const auto counts = countAudioThreadWork (
-        [&]
-        {
-            for (auto* buffer : { &ProcessorProbe (p).blockMidi, &ProcessorProbe (p).tidyMidi })
-            {
-                buffer->clear();
-                for (int i = 0; i < 1000; ++i)
-                    buffer->addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), i);
-            }
-        });
+    p.prepareToPlay (48000.0, 1024);
+    ASSERT_TRUE (p.applySync (thruSync()));
+#if TAROVIN_INSTRUMENT
+    p.setListen (0);
+#endif
+
+    // 1000 keys echoed make about 12 KB of stream; the repeats among them make the tidy
+    // write a note-off before each, so its own buffer fills too. None of it may grow a
+    // buffer on the audio thread.
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 1000; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), i);
+    const auto counts = runBlock (p, 1024, midi);
     if (AudioThreadGuard::allocationCountingAvailable())
         EXPECT_EQ (counts.allocations, 0u);
     EXPECT_EQ (counts.locks, 0u);
+
+    int ons = 0, offs = 0;
+    for (const auto m : p.lastBlockMidi())
+    {
+        const auto msg = m.getMessage();
+        ons += msg.isNoteOn() ? 1 : 0;
+        offs += msg.isNoteOff() ? 1 : 0;
+    }
+    EXPECT_EQ (ons, 1000);
+    EXPECT_EQ (offs, 1000 - 128);
 }
 
 TEST (ProcessorShell, PrepareReplacesBadRateAndRequestsReset)
 {
     TarovinProcessor p;
-    ProcessorProbe (p).resetRequest.store (0);
+    p.prepareToPlay (48000.0, 512);
+#if TAROVIN_INSTRUMENT
+    p.setListen (0);
+#endif
+    p.auditionOn.store (1); // plays on its own clock
+    runBlock (p, 512);
+    runBlock (p, 512);
+    ASSERT_DOUBLE_EQ (p.position.load(), 512 * 960.0 / 48000.0);
+
+    // The clock starts again from tick 0, and moves at 44.1 kHz's pace.
     p.prepareToPlay (0.0, 512);
-    EXPECT_DOUBLE_EQ (ProcessorProbe (p).sampleRate, 44100.0);
-    EXPECT_EQ (ProcessorProbe (p).resetRequest.load(), 1);
-    EXPECT_FALSE (ProcessorProbe (p).clockRunning);
+    runBlock (p, 512);
+    EXPECT_DOUBLE_EQ (p.position.load(), 0.0);
+    runBlock (p, 512);
+    EXPECT_DOUBLE_EQ (p.position.load(), 512 * 960.0 / 44100.0);
+
+    // The reset it asks for forgets the key at the next block, once.
+    p.auditionOn.store (0);
+    runBlock (p, 512);
+    p.prepareToPlay (0.0, 512);
+    p.keyWord.store (77);
+    runBlock (p, 512);
+    EXPECT_EQ (p.keyWord.load(), 0);
+    p.keyWord.store (77);
+    runBlock (p, 512);
+    EXPECT_EQ (p.keyWord.load(), 77);
 }
 
 #if TAROVIN_INSTRUMENT
@@ -149,28 +203,47 @@ TEST (InstrumentShell, LatencyRule)
 {
     TarovinProcessor fresh;
     EXPECT_EQ (fresh.getLatencySamples(), 44100);
-    EXPECT_EQ (ProcessorProbe (fresh).reportedLatency.load(), 44100);
 
     TarovinProcessor p;
     p.prepareToPlay (48000.0, 256);
     EXPECT_EQ (p.getLatencySamples(), 48000);
-    EXPECT_EQ (ProcessorProbe (p).sideChainMix.size(), 512u);
-    for (float v : ProcessorProbe (p).sideChainMix)
-        ASSERT_EQ (v, 0.0f);
 
     p.prepareToPlay (0.0, 1024);
     EXPECT_EQ (p.getLatencySamples(), 44100);
-    EXPECT_EQ (ProcessorProbe (p).sideChainMix.size(), 1024u);
 
     p.setListen (0);
     EXPECT_EQ (p.getLatencySamples(), 0);
-    EXPECT_EQ (ProcessorProbe (p).reportedLatency.load(), 0);
     p.setListen (0);
     EXPECT_EQ (p.getLatencySamples(), 0);
 
     p.setListen (1);
     p.prepareToPlay (96000.4, 64);
     EXPECT_EQ (p.getLatencySamples(), 96000);
+}
+
+TEST (InstrumentShell, AMonoOutputPlaysBlocksAsLongAsPreparedWithoutAllocating)
+{
+    // The mono output mixes through a scratch sized at prepareToPlay (at least 512).
+    for (const int blockSize : { 256, 1024 })
+    {
+        TarovinProcessor p;
+        auto mono = p.getBusesLayout();
+        mono.outputBuses.getReference (0) = Set::mono();
+        ASSERT_TRUE (p.setBusesLayout (mono));
+        p.prepareToPlay (44100.0, blockSize);
+        p.setListen (0);
+        ASSERT_TRUE (p.applySync (thruSync()));
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        juce::AudioBuffer<float> audio (2, blockSize);
+        audio.clear();
+        const auto counts = countAudioThreadWork ([&] { p.processBlock (audio, midi); });
+        if (AudioThreadGuard::allocationCountingAvailable())
+            EXPECT_EQ (counts.allocations, 0u) << blockSize;
+        EXPECT_GT (audio.getMagnitude (0, 0, blockSize), 0.0f) << blockSize;
+        EXPECT_EQ (p.voicesSounding.load(), 1) << blockSize;
+    }
 }
 
 #else

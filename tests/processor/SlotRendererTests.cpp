@@ -1,7 +1,6 @@
 #include "Processor/SlotRenderer.h"
 
 #include "AudioThreadGuard.h"
-#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +118,13 @@ TEST (SlotRenderer, TheCacheHoldsForOneChordSlotAndSerial)
                 << c.what;
         else
             EXPECT_EQ (second, first) << c.what;
-        EXPECT_EQ (ProcessorProbe::cacheKeyOf (r.renderer), (int64_t) data.serial) << c.what;
+
+        // The cache now belongs to this serial: changing the events once more behind its
+        // back shows nothing, with the same chord and slot.
+        data.ev[0] = mutated (data.ev[0]);
+        data.ev[1] = data.ev[0];
+        EXPECT_EQ (r.render (data, chord, c.newSlot ? 1 : 0), second) << c.what;
+        EXPECT_NE (renderOnce (data, { 60, 64, 67 }), second) << c.what;
     }
 }
 

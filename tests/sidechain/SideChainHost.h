@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Processor/PluginProcessor.h"
-#include "ProcessorProbe.h"
 
 #include "AudioThreadGuard.h"
 #include "FakePlayHead.h"
@@ -126,7 +125,7 @@ public:
     double ticksPerSample() const { return *head.bpm * 480.0 / 60.0 / rate; }
     double playTick() const
     {
-        return *head.ppqPosition * 480.0 - ProcessorProbe (p).reportedLatency.load() * ticksPerSample();
+        return *head.ppqPosition * 480.0 - p.getLatencySamples() * ticksPerSample();
     }
 
     BlockRecord block (const std::vector<MidiIn>& input = {})
@@ -159,7 +158,7 @@ public:
         r.running = p.running.load();
         // The generated stream the synthesizer played; t0 is the block's playing position.
         const double t0 = head.playing ? r.playTick : 0.0;
-        for (const auto m : ProcessorProbe (p).blockMidi)
+        for (const auto m : p.lastBlockMidi())
         {
             const auto msg = m.getMessage();
             if (msg.isNoteOn())

@@ -3,7 +3,6 @@
 // of chord tones 0..2 in every half bar.
 
 #include "SideChainHost.h"
-#include "ProcessorProbe.h"
 
 #include "ListenerTestSupport.h"
 
@@ -57,7 +56,7 @@ TEST (SideChain, TheInstrumentPlaysOverTheChordsItHears)
     for (const auto& s : setups)
     {
         SideChainHost host ({ s.sampleRate, s.blockSize, true, s.layout });
-        EXPECT_EQ (ProcessorProbe (host.p).reportedLatency.load(), (int) s.sampleRate);
+        EXPECT_EQ (host.p.getLatencySamples(), (int) s.sampleRate);
         host.sideChain = progression (s.sampleRate);
         const auto blocks = host.runAll();
         expectRealTime (blocks);
@@ -98,8 +97,8 @@ TEST (SideChain, TheInstrumentPlaysOverTheChordsItHears)
         {
             EXPECT_EQ (classes[(size_t) h], triadClassesOf (expectedIdOfHalf (h))) << s.label << ": half " << h;
             EXPECT_EQ (host.p.heard[(size_t) h].load(), expectedIdOfHalf (h)) << s.label << ": heard half " << h;
-            EXPECT_EQ (ProcessorProbe (host.p).heardGen[(size_t) h].load(),
-                       ProcessorProbe (host.p).heardGeneration.load())
+            EXPECT_EQ (host.p.heardGen[(size_t) h].load(),
+                       host.p.heardGeneration.load())
                 << s.label;
         }
         EXPECT_GE (host.p.heardChangeCount.load(), chordCount - 1) << s.label;
@@ -213,7 +212,7 @@ TEST (SideChain, ListenSwitchedOffKeepsTheLastStatusAndStopsTheChord)
     ASSERT_GE (root, 0);
 
     host.p.setListen (0);
-    EXPECT_EQ (ProcessorProbe (host.p).reportedLatency.load(), 0);
+    EXPECT_EQ (host.p.getLatencySamples(), 0);
     std::vector<BlockRecord> after;
     for (int i = 0; i < 200; ++i)
         after.push_back (host.block());

@@ -44,8 +44,6 @@ struct ProcessorProbe
         , outputChannel (processor.input.channel)
         , bypassNotes (processor.input.bypassNotes)
         , blockMidi (processor.blockMidi)
-        , tidyMidi (processor.tidyMidi)
-        , outputNotes (processor.outputNotes)
         , sampleRate (processor.sampleRate)
         , clockRunning (processor.clockRunning)
         , clockTick (processor.clockTick)
@@ -54,7 +52,6 @@ struct ProcessorProbe
         , synth (processor.synth)
         , sideChainMix (processor.sideChainMix)
         , reportedLatency (processor.reportedLatency)
-        , positionConvention (processor.positionConvention)
 #endif
     {
     }
@@ -106,8 +103,6 @@ struct ProcessorProbe
 
     // Audio-thread state of the processor itself.
     juce::MidiBuffer& blockMidi;
-    juce::MidiBuffer& tidyMidi;
-    std::array<NoteSet, 16>& outputNotes;
     double& sampleRate;
     bool& clockRunning;
     double& clockTick;
@@ -116,7 +111,6 @@ struct ProcessorProbe
     std::unique_ptr<arpsynth::Synth>& synth;
     std::vector<float>& sideChainMix;
     std::atomic<int>& reportedLatency;
-    hostposition::Convention& positionConvention;
 #endif
 
     /** Static access for parts tested alone. */
@@ -132,7 +126,4 @@ struct ProcessorProbe
         list.activeNotes[(size_t) list.activeCount++] = note;
     }
     static int keyMemoryCountOf (const SlotRenderer& r) { return r.keyMemory.count; }
-
-    /** The processor's end-of-block tidy, run on a buffer of the test's. */
-    void tidyNotes (juce::MidiBuffer& buffer) noexcept { p.tidyNotes (buffer); }
 };
