@@ -83,7 +83,7 @@ test('chips: wide, narrow and short parts, their positions and tips', () => {
   assert.deepEqual([0, 1, 2, 3, 4].map((k) => view(k, false)),
     [['Intro 8', 'bar 5'], ['Rest 1b', ''], ['V', ''], ['Chorus 8 bars 2 beats', 'bar 14 beat 4'], ['Rest', '']]);
   assert.deepEqual([0, 1, 2, 3, 4].map((k) => view(k, true)),
-    [['I 8', 'bar 5'], ['R 1b', ''], ['V', ''], ['C 8½', 'bar 14 beat 4'], ['R', '']]);
+    [['I 8', ''], ['R 1b', ''], ['V', ''], ['C 8½', ''], ['R', '']]);
   assert.equal(chipView(l, 0, 5, false).tip, 'Intro, 8 bars: Logic bar 5 to bar 12 beat 4. Click: 4, 8, 16 or 32 bars. '
     + 'Up/Down arrow or mouse wheel: one bar more or less; with Shift, one beat (1 beat to 32 bars). Shift-click: change the part '
     + '(Rest = silence). Right-click or Delete: remove it. Hold and drag onto a Logic track: just this part, at its length');

@@ -144,7 +144,8 @@ export function chipView(layout, k, start, narrow, drag = true) {
     if (n < 1) text += ` ${Math.round(n * 4)}b`;
   } else {
     text = narrow ? `${letter} ${shortLen(n)}` : `${name} ${songLenTxt(n, false)}`;
-    pos = songPosTxt(at);
+    // A narrow window keeps the row to one line: the position is in the tip.
+    pos = narrow ? '' : songPosTxt(at);
   }
   let tip = `${name}, ${songLenTxt(n, true)}: Logic ${songPosTxt(at)}`;
   if (n > SONG_MIN + 1e-9) tip += ` to ${songPosTxt(at + n - 0.25)}`;

@@ -309,6 +309,7 @@ export function makeSongRows(ctx) {
     tb.title = tpl.tip;
     const box = $('songStart');
     if (doc.activeElement !== box) box.value = String(start());
+    box.title = say(`The bar of your song in Logic where this one starts: drop Drag song there (now bar ${start()})`);
     const pa = $('songPa');
     pa.setAttribute('aria-pressed', S.songPa ? 'true' : 'false');
     $('songHow').textContent = say(songHow(parts, start(), ctx.tempo(), !!S.songPa));

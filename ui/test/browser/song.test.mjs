@@ -67,6 +67,8 @@ test('browser: a picked section is heard, shown and saved in place of the card; 
   const text = await stored(page);
   const S = browserStart(text);
   const want = secPlay(2, 'chorus', S).shown;
+  // The roll shows the section.
+  await until(async () => (await page.$eval('#rollInfo', (e) => e.textContent)).endsWith(` · ${want.length} notes`), 3000, 'the roll on the Chorus');
   const [dl] = await Promise.all([page.waitForEvent('download'), page.click('#rollSave')]);
   const g = S.slots[2].g;
   assert.equal(dl.suggestedFilename(), `Tarovin_3_${g.name.replace(/\s+/g, '-')}_Chorus_120bpm.mid`);
@@ -275,6 +277,13 @@ test('plug-in: "sync" carries the picked section; "init" switches Your song off;
   const [secDrag] = await dragBy(page, '#secBar [data-sec="intro"]', 8);
   assert.match(secDrag.value.name, /_Intro_\d+bpm\.mid$/);
   assert.deepEqual(await pressed(page), ['Build'], 'a click right after a drag is no click');
+
+  // The roll and "Drag MIDI" drag the picked section too.
+  const [roll] = await dragBy(page, '#roll', 8);
+  assert.match(roll.value.name, /_Build_\d+bpm\.mid$/);
+  const [dm] = await dragBy(page, '#rollDrag', 4);
+  assert.equal(dm.value.name, roll.value.name);
+  assert.equal(dm.value.b64, roll.value.b64);
 
   // "init" with Your song and Play along on in the project: both come up off, the layout stays.
   const ui = JSON.parse(data.ui);
