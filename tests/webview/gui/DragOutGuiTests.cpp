@@ -137,8 +137,18 @@ void dropOnTarget (juce::Point<int> from,
         xdotool ({ "mousemove",
                    juce::String (x + 14 + (drop.x - x - 14) * step / 8),
                    juce::String (y + (drop.y - y) * step / 8) });
-    xdotool ({ "mousemove", juce::String (drop.x + 3), juce::String (drop.y + 3) });
+    // Let go only once the drag is over the target: under load the drag may begin late,
+    // and the drop protocol needs motion to reach the target.
+    int nudge = 0;
+    const bool over = guitest::pumpUntil (
+        [&]
+        {
+            xdotool ({ "mousemove", juce::String (drop.x + 3 + (nudge++ % 2)), juce::String (drop.y + 3) });
+            return reportLines (report, "over").size() > 0;
+        },
+        10000);
     xdotool ({ "mouseup", "1" });
+    ASSERT_TRUE (over) << "the drag never reached the target; toast: " << toastText();
 
     const bool dropped = guitest::pumpUntil ([&] { return reportLines (report, "done").size() > 0; }, 10000);
     if (! dropped)

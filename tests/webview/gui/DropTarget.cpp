@@ -3,9 +3,10 @@
 //
 //   tarovin-test-drop-target --title T --x X --y Y --report FILE [--copy-to DIR]
 //
-// It writes "ready" to the report once its window is on screen. Every drop writes, one line each: "actions N" (the
-// actions the source offered, GdkDragAction bits), then "uri U" for each URI received. With --copy-to it behaves like a
-// file manager: it opens each URI as a file, copies it into DIR and writes "copied PATH" (or "failed U MESSAGE").
+// It writes "ready" to the report once its window is on screen and "over" when a drag first passes over it. Every drop
+// writes, one line each: "actions N" (the actions the source offered, GdkDragAction bits), then "uri U" for each URI
+// received. With --copy-to it behaves like a file manager: it opens each URI as a file, copies it into DIR and writes
+// "copied PATH" (or "failed U MESSAGE").
 
 #include <gtk/gtk.h>
 
@@ -89,6 +90,18 @@ int main (int argc, char** argv)
     static const GtkTargetEntry uriList[] = { { (gchar*) "text/uri-list", 0, 0 } };
     gtk_drag_dest_set (window, GTK_DEST_DEFAULT_ALL, uriList, 1, GDK_ACTION_COPY);
     g_signal_connect (window, "drag-data-received", G_CALLBACK (onReceived), nullptr);
+    // The first time a drag passes over the window, so a test lets go only once it is there.
+    g_signal_connect (window,
+                      "drag-motion",
+                      G_CALLBACK (+[] (GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer)
+                                  {
+                                      static bool told = false;
+                                      if (! told)
+                                          report ("over");
+                                      told = true;
+                                      return FALSE;
+                                  }),
+                      nullptr);
     g_signal_connect (window,
                       "map-event",
                       G_CALLBACK (+[] (GtkWidget*, GdkEvent*, gpointer)
