@@ -223,6 +223,43 @@ test('busyness: onsets, span, repeats, rests and off-beats; chord rhythms by rhy
   assert.ok(near(busyness({ sq: {} }, late), 0.5));
 });
 
+test('busyness is the same however the notes lie: off the grid, out of the loop, out of order, odd pitches', () => {
+  // The measure as it reads: notes sorted into bars (clamped), each bar's distinct rounded sixteenths.
+  const plain = (part, notes) => {
+    const bars = Array.from({ length: 8 }, () => []);
+    for (const n of notes) bars[Math.max(0, Math.min(7, Math.floor(n.tick / 1920)))].push(n);
+    let onsets = 0, odd = 0, rests = 0, pairs = 0, same = 0;
+    const spans = [];
+    bars.forEach((list, b) => {
+      const us = [...new Set(list.map((x) => Math.floor(x.tick / 120 + 0.5)))];
+      onsets += us.length;
+      odd += us.filter((u) => u % 2 !== 0).length;
+      if (!list.some((x) => x.tick - b * 1920 < 60)) rests++;
+      if (list.length) spans.push(list.reduce((m, x) => (x.pitch > m ? x.pitch : m), -Infinity) - list.reduce((m, x) => (x.pitch < m ? x.pitch : m), Infinity));
+      for (let i = 1; i < list.length; i++, pairs++) if (list[i].pitch === list[i - 1].pitch) same++;
+    });
+    const span = spans.length ? spans.reduce((a, x) => a + x, 0) / spans.length : 0;
+    let v = Math.max(0, onsets / 8 - 5) / 4 + Math.max(0, 0.35 - rests / 8) * 0.6 + (onsets ? odd / onsets : 0) * 0.5;
+    if (part.kind !== 'rhythm') v += Math.max(0, span - 7) / 10 + Math.max(0, 0.35 - (pairs ? same / pairs : 0)) * 0.8;
+    return v;
+  };
+  let seed = 7;
+  const r = () => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 2 ** 32);
+  const odd = [-500, -61, 1915, 1919, 1920, 3779, 15359, 15360, 19000];
+  const pitches = [60, 60.5, -0, 127, undefined, NaN, '62'];
+  for (let c = 0; c < 400; c++) {
+    const notes = Array.from({ length: Math.floor(r() * 60) }, () => ({
+      tick: r() < 0.1 ? odd[Math.floor(r() * odd.length)] : Math.floor(r() * 15360),
+      pitch: r() < 0.05 ? pitches[Math.floor(r() * pitches.length)] : 48 + Math.floor(r() * 30),
+    }));
+    if (c % 2) notes.sort((a, b) => a.tick - b.tick);
+    for (const part of [{ sq: {} }, { kind: 'rhythm' }]) {
+      const want = plain(part, notes);
+      assert.ok(Object.is(busyness(part, notes), want), `case ${c}: ${busyness(part, notes)} against ${want}`);
+    }
+  }
+});
+
 test('an Arp + Chords idea is judged by its arp part', () => {
   const arp = pool[3].g;
   const mix = { kind: 'mix', a: clone(arp), c: { kind: 'rhythm', style: 'Stabs' }, bal: 0.5, vl: 1 };

@@ -29,9 +29,9 @@ function notesByBar(notes) {
   return bars;
 }
 
-/** How busy an idea sounds, from its realised notes (0 = calm). */
-export function busyness(part, notes) {
-  const bars = notesByBar(Array.isArray(notes) ? notes : []);
+/** busyness over the notes sorted into bars: any notes at all. */
+function busynessByBars(part, notes) {
+  const bars = notesByBar(notes);
   let onsets = 0;
   let odd = 0;
   let restBars = 0;
@@ -65,6 +65,78 @@ export function busyness(part, notes) {
   }
   const on = onsets / BARS;
   const span = mean(spans);
+  const rest1 = restBars / BARS;
+  const off = onsets ? odd / onsets : 0;
+  const rep = pairs ? same / pairs : 0;
+  let b = Math.max(0, on - 5) / 4 + Math.max(0, 0.35 - rest1) * 0.6 + off * 0.5;
+  if (ideaKind(part) !== 'rhythm') b += Math.max(0, span - 7) / 10 + Math.max(0, 0.35 - rep) * 0.8;
+  return b;
+}
+
+// Per-bar scratch of the one-pass count, reused: a Busy fill counts
+// thousands of candidates and lists of lists were most of the cost.
+const barOnsets = new Int32Array(BARS);
+const barCount = new Int32Array(BARS);
+const barHi = new Float64Array(BARS);
+const barLo = new Float64Array(BARS);
+const barLast = new Float64Array(BARS);
+const barEarly = new Uint8Array(BARS);
+
+function bitCount(x) {
+  let v = x - ((x >>> 1) & 0x55555555);
+  v = (v & 0x33333333) + ((v >>> 2) & 0x33333333);
+  return (Math.imul((v + (v >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24);
+}
+
+/**
+ * How busy an idea sounds, from its realised notes (0 = calm). One pass: a
+ * bar's distinct sixteenths as bits from its first; with a sixteenth outside
+ * that word or a pitch that is no number, the notes take the bar lists.
+ */
+export function busyness(part, notes0) {
+  const notes = Array.isArray(notes0) ? notes0 : [];
+  barOnsets.fill(0);
+  barCount.fill(0);
+  barEarly.fill(0);
+  let pairs = 0;
+  let same = 0;
+  for (let i = 0; i < notes.length; i++) {
+    const x = notes[i];
+    const tick = x.tick;
+    const pitch = x.pitch;
+    const b = clamp(Math.floor(tick / BAR), 0, BARS - 1);
+    const rel = round(tick / 120) - 16 * b;
+    if (!(rel >= 0 && rel < 31) || typeof pitch !== 'number' || pitch !== pitch) return busynessByBars(part, notes);
+    barOnsets[b] |= 1 << rel;
+    if (tick - b * BAR < 60) barEarly[b] = 1;
+    if (barCount[b] === 0) {
+      barHi[b] = pitch;
+      barLo[b] = pitch;
+    } else {
+      if (pitch > barHi[b]) barHi[b] = pitch;
+      if (pitch < barLo[b]) barLo[b] = pitch;
+      pairs++;
+      if (pitch === barLast[b]) same++;
+    }
+    barLast[b] = pitch;
+    barCount[b]++;
+  }
+  let onsets = 0;
+  let odd = 0;
+  let restBars = 0;
+  let spanSum = 0;
+  let spanBars = 0;
+  for (let b = 0; b < BARS; b++) {
+    onsets += bitCount(barOnsets[b]);
+    odd += bitCount(barOnsets[b] & 0xaaaaaaaa);
+    if (!barEarly[b]) restBars++;
+    if (barCount[b]) {
+      spanSum += barHi[b] - barLo[b];
+      spanBars++;
+    }
+  }
+  const span = spanBars ? spanSum / spanBars : 0;
+  const on = onsets / BARS;
   const rest1 = restBars / BARS;
   const off = onsets ? odd / onsets : 0;
   const rep = pairs ? same / pairs : 0;
