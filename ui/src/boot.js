@@ -35,6 +35,7 @@ import { hostName } from './host.js';
 import { makeSaving, DRAG_PX } from './panels/saving.js';
 import { makeSongRows } from './panels/songRows.js';
 import { secEd } from './gen/noteEdit.js';
+import { invalidateSec } from './gen/secNotes.js';
 import { makeChordsPanel } from './panels/chordsPanel.js';
 import { makeKeyboard } from './panels/keyboard.js';
 import { makeSideChain } from './panels/sideChain.js';
@@ -276,6 +277,7 @@ export function boot(win = window) {
   noteEditing = makeNoteEditing({
     doc, win, S, draw, undo: layout.undo, updUndo: () => layout.updUndo(), msg: layout.msg,
     toast: (t) => shell.toast(t), persist, rebuild: () => layout.rebuild(), host: () => layout.host,
+    dropSection: (i) => invalidateSec(i),
     loveSync: (i) => {
       if (loved) loved.edLovedSync(i);
     },
