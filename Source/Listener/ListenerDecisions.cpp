@@ -255,6 +255,10 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
             // harmonics of its fifth (A E over A, with B above, is no Esus4).
             if (t == 5 && clearBass >= 0 && (r + 5) % 12 == clearBass)
                 out[i] = impossible;
+            // Nor one whose fifth is hardly there: a root and its fifth below (D A) with a trace
+            // of the fifth's harmonic is no sus4 on the upper note.
+            if (t == 5 && x[(r + 7) % 12] < thirdlessShare * 0.5f * (x[r] + x[(r + 5) % 12]))
+                out[i] = impossible;
             if (out[i] > out[top])
                 top = i;
         }

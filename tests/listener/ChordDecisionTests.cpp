@@ -242,16 +242,31 @@ TEST (ListenerDecisions, AChordWithoutAThirdTakesTheKeysThird)
     }
 }
 
-TEST (ListenerDecisions, NoSuspendedFourthOverItsFourth)
+TEST (ListenerDecisions, ASuspendedFourthNeedsItsFifthAndNoFourthInTheBass)
 {
-    // A2 under E3 A3 with a B4 from the harmonics of E: A (no third), not Esus4 over its fourth.
-    std::array<float, 60> m {};
-    for (const auto& [band, level] : { std::pair { 9, 1.0f }, { 16, 1.0f }, { 21, 1.0f }, { 35, 0.6f } })
-        m[(size_t) band] = level;
-    auto listener = makeListener (48000.0);
-    analyseBeat (*listener, 0, m);
-    analyseBeat (*listener, 1, m);
-    EXPECT_EQ (listener->readHalf (0, -1).root, 9);
+    const struct
+    {
+        const char* label;
+        std::vector<std::pair<int, float>> bands;
+        int root;
+    } cases[] = {
+        // A2 under E3 A3 with a B4 from the harmonics of E: A, not Esus4 over its fourth.
+        { "A E over A", { { 9, 1.0f }, { 16, 1.0f }, { 21, 1.0f }, { 35, 0.6f } }, 9 },
+        // D3 A3 with a trace of E: D, not Asus4 without its fifth.
+        { "D A, a trace of E", { { 14, 1.0f }, { 21, 1.0f }, { 16, 0.02f } }, 2 },
+        // A real one keeps its name: C F G over C.
+        { "Csus4 over C", { { 0, 1.0f }, { 12, 1.0f }, { 17, 1.0f }, { 19, 1.0f } }, 0 },
+    };
+    for (const auto& k : cases)
+    {
+        std::array<float, 60> m {};
+        for (const auto& [band, level] : k.bands)
+            m[(size_t) band] = level;
+        auto listener = makeListener (48000.0);
+        analyseBeat (*listener, 0, m);
+        analyseBeat (*listener, 1, m);
+        EXPECT_EQ (listener->readHalf (0, -1).root, k.root) << k.label;
+    }
 }
 
 TEST (ListenerDecisions, ChordsOfAWholeHalfBar)

@@ -31,10 +31,10 @@ TEST (ListenerCorpus, RealInstrumentsAreHeardAsWritten)
     }
     std::cout << corpusTable (pieces, hearings);
 
-    // Measured: exact 96.8 %, root and triad 97.9 %, triads as sevenths 0.4 %,
+    // Measured: exact 96.8 %, root and triad 98.1 %, triads as sevenths 0.4 %,
     // inversion roots 92.7 %, sevenths exact 93.0 %.
     EXPECT_GE (CorpusTally::share (all.exact, all.halves), 96.0);
-    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 97.0);
+    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 97.5);
     EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 1.0);
     EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 90.0);
     EXPECT_GE (CorpusTally::share (all.seventhsExact, all.sevenths), 92.0);
