@@ -388,7 +388,7 @@ export function makeDraw(ctx) {
         const col = noteColour(n, { cv, colour, range, spread });
         const vw = Math.max(2 * d, Math.min(nw, 5 * d));
         const vh = ((vel - 10 * d) * n.vel) / 127;
-        RHIT.push({ x, y, w: nw, h: nh, note: n, vx: x, vy: h - 5 * d - vh, vw, vb: h - 5 * d });
+        RHIT.push({ x, y, w: nw, h: nh, note: n, vx: x, vy: h - 5 * d - vh, vw, vb: h });
         if (n.ghost) {
           c.globalAlpha = under ? 1 : 0.6;
           c.strokeStyle = col;

@@ -50,7 +50,9 @@ export function sixteenths(dur) {
  * The note hit at canvas point (px, py) among the drawn notes (in drawing
  * order): inside a note grown by 2d left, 3d right and 3d up and down, or its
  * velocity bar; a later note whose own rectangle is hit wins over an earlier
- * hit. Returns { hit, end } (end: the last 6d of a note wider than 12d), or null.
+ * hit. Each drawn note is { x, y, w, h, note, vx, vy (its velocity bar's top),
+ * vb (the canvas bottom) }. Returns { hit, end } (end: the last 6d of a note
+ * wider than 12d), or null.
  */
 export function hitNote(hits, px, py, d) {
   let found = null;
