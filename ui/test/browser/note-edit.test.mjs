@@ -237,3 +237,28 @@ test('with a song section picked, edit mode points to the Idea and a press picks
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('edit, switch speed, switch back: the edit rests, then returns', async () => {
+  const { page, context, errors } = await editingPage();
+  const { body } = await wideNote(page);
+  await dragAt(page, body.x, body.y, []);
+  await page.keyboard.press('Delete');
+  const marked = () => page.$eval('#slots .slot:nth-child(1)', (el) => el.classList.contains('edited'));
+  const count = async () => (await hits(page)).notes.length;
+  const edited = await count();
+  assert.equal(await barText(page), '1 edit on this idea');
+  assert.equal(await marked(), true);
+  await page.click('.speed [data-sp="2"]');
+  await until(async () => (await barText(page)) === 'Click a note', 3000, 'the edit at rest');
+  assert.equal(await marked(), false);
+  // Double speed plays its own rendering, with nothing deleted from it.
+  const fast = await count();
+  await page.click('.speed [data-sp="1"]');
+  await until(async () => (await barText(page)) === '1 edit on this idea', 3000, 'the edit back');
+  assert.equal(await marked(), true);
+  assert.equal(await count(), edited);
+  assert.notEqual(fast, edited);
+  assert.equal((await stored(page)).slots[0].g.ed.del.length, 1);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
