@@ -69,6 +69,11 @@ bool readsOverItsBass (int c, int b, const float* x) noexcept
     return true;
 }
 
+constexpr int dominantTemplate = 2, diminishedTemplate = 6;
+// Share of the diminished triad's mean that the note a major third below must reach to be
+// heard as the root of the seventh chord the triad belongs to.
+constexpr float rootlessShare = 0.25f;
+
 /** Neither third of root r reaches thirdlessShare of the mean of its root and fifth. */
 bool thirdUnheard (const float* x, int r) noexcept
 {
@@ -293,6 +298,21 @@ Reading Listener::readHalf (int64_t h, int v) noexcept
                 for (int i = 0; i < numTemplateIndices; ++i)
                     s[i] = t[i];
             }
+        }
+    }
+
+    // A diminished triad over the note a major third below it is that note's seventh chord
+    // (F# A C with D: D7 over F#), whose root may sound late or soft in a broken chord; the
+    // seventh template's root check alone would leave the diminished triad.
+    if (best % numTemplates == diminishedTemplate)
+    {
+        const int r = best / numTemplates, dominant = (r + 8) % 12;
+        const float triadMean = (fit[r] + fit[(r + 3) % 12] + fit[(r + 6) % 12]) / 3.0f;
+        if (fit[dominant] >= rootlessShare * triadMean)
+        {
+            const int seventh = dominant * numTemplates + dominantTemplate;
+            s[seventh] = s[best];
+            best = seventh;
         }
     }
 

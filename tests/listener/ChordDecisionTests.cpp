@@ -269,6 +269,29 @@ TEST (ListenerDecisions, ASuspendedFourthNeedsItsFifthAndNoFourthInTheBass)
     }
 }
 
+TEST (ListenerDecisions, ADiminishedTriadOverTheThirdBelowIsItsSeventhChord)
+{
+    // F# A C with a soft D (a broken D7/F# whose root comes last): D7; without the D the
+    // diminished triad stays, reported as minor.
+    const struct
+    {
+        float d;
+        int root, quality;
+    } cases[] = {
+        { 0.3f, 2, 2 },
+        { 0.0f, 6, 1 },
+    };
+    for (const auto& k : cases)
+    {
+        auto chroma = chromaOf ({ 6, 9, 0 });
+        chroma[2] = k.d;
+        auto listener = makeListener (48000.0);
+        const auto reading = readWholeHalf (*listener, 0, chroma);
+        EXPECT_EQ (reading.root, k.root) << "D at " << k.d;
+        EXPECT_EQ (reading.quality, k.quality) << "D at " << k.d;
+    }
+}
+
 TEST (ListenerDecisions, ChordsOfAWholeHalfBar)
 {
     const struct

@@ -31,12 +31,12 @@ TEST (ListenerCorpus, RealInstrumentsAreHeardAsWritten)
     }
     std::cout << corpusTable (pieces, hearings);
 
-    // Measured: exact 96.8 %, root and triad 98.1 %, triads as sevenths 0.4 %,
-    // inversion roots 92.7 %, sevenths exact 93.0 %.
-    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 96.0);
-    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 97.5);
+    // Measured: exact 97.1 %, root and triad 98.4 %, triads as sevenths 0.4 %,
+    // inversion roots 95.1 %, sevenths exact 94.2 %.
+    EXPECT_GE (CorpusTally::share (all.exact, all.halves), 96.5);
+    EXPECT_GE (CorpusTally::share (all.rootTriad, all.halves), 98.0);
     EXPECT_LE (CorpusTally::share (all.triadsAsSeventh, all.triads), 1.0);
-    EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 90.0);
-    EXPECT_GE (CorpusTally::share (all.seventhsExact, all.sevenths), 92.0);
+    EXPECT_GE (CorpusTally::share (all.inversionRoots, all.inversions), 92.5);
+    EXPECT_GE (CorpusTally::share (all.seventhsExact, all.sevenths), 93.0);
     EXPECT_EQ (all.keys, all.pieces);
 }
