@@ -55,12 +55,24 @@ function moved(e, t, step) {
   return c;
 }
 
-function hitsOf(events) {
+// The hits of the events, made once and used again by every later FX pass:
+// the layer needs them only while it runs, and a fill runs it thousands of times.
+const hitPool = [];
+let poolHeld = false;
+
+function hitsOf(events, pool) {
   const hits = [];
   let cur = null;
   for (const e of events) {
     if (!cur || cur.t !== e.t) {
-      cur = { t: e.t, evs: [], count: 1, fixed: false };
+      if (pool) {
+        if (pool.length <= hits.length) pool.push({ t: 0, evs: [], count: 1, fixed: false });
+        cur = pool[hits.length];
+        cur.t = e.t;
+        cur.evs.length = 0;
+        cur.count = 1;
+        cur.fixed = false;
+      } else cur = { t: e.t, evs: [], count: 1, fixed: false };
       hits.push(cur);
     }
     cur.evs.push(e);
@@ -69,12 +81,8 @@ function hitsOf(events) {
   return hits;
 }
 
-/** Each hit's next tick as the list stands. */
-function nextTicks(hits) {
-  const next = new Array(hits.length);
-  for (let i = 0; i < hits.length; i++) next[i] = i + 1 < hits.length ? hits[i + 1].t : LOOP;
-  return next;
-}
+/** Hit i's next tick as the list stands (no step changes its list while it reads it). */
+const nextTick = (hits, i) => (i + 1 < hits.length ? hits[i + 1].t : LOOP);
 
 const byTick = (hits) => stableSortNum(hits, 't');
 
@@ -90,9 +98,8 @@ function breakdown(hits) {
     if (h.t % HALF_BAR === 0 || i === 0 || bar !== lastBar) kept.push(h);
     lastBar = bar;
   });
-  const next = nextTicks(kept);
   kept.forEach((h, i) => {
-    const hold = round(0.95 * Math.min(next[i] - h.t, BAR));
+    const hold = round(0.95 * Math.min(nextTick(kept, i) - h.t, BAR));
     h.evs = h.evs.map((e) => {
       const c = copy(e);
       c.dur = Math.max(e.dur, hold);
@@ -106,7 +113,6 @@ function breakdown(hits) {
 
 function mutatePass(hits, seed, step) {
   const r = rng(u32(seed) || 1);
-  const next = nextTicks(hits);
   const out = [];
   hits.forEach((h, i) => {
     out.push(h);
@@ -138,7 +144,7 @@ function mutatePass(hits, seed, step) {
       });
       return;
     }
-    if (x < 0.9 && next[i] - h.t >= 2 * step) {
+    if (x < 0.9 && nextTick(hits, i) - h.t >= 2 * step) {
       const t = h.t + step;
       const len = round(0.6 * step);
       out.push(hit(t, h.evs.map((e) => {
@@ -162,7 +168,6 @@ function mutatePass(hits, seed, step) {
 }
 
 function lift(hits, r, step, added) {
-  const next = nextTicks(hits);
   hits.forEach((h, i) => {
     if (h.t < 4 * BAR) return;
     if (h.t < 6 * BAR && h.t % PPQ === 0 && !h.fixed && r() < 0.55) {
@@ -172,7 +177,7 @@ function lift(hits, r, step, added) {
         return c;
       });
     }
-    if (next[i] - h.t >= 2 * step && r() < 0.45) {
+    if (nextTick(hits, i) - h.t >= 2 * step && r() < 0.45) {
       const t = h.t + step;
       const len = round(0.5 * step);
       added.push(hit(t, h.evs.map((e) => {
@@ -188,17 +193,15 @@ function lift(hits, r, step, added) {
 }
 
 function stutters(hits, amount, r, step) {
-  const next = nextTicks(hits);
   hits.forEach((h, i) => {
-    if (h.count === 1 && next[i] - h.t <= 2 * step && r() < amount * 0.35) h.count = r() < 0.7 ? 2 : 3;
+    if (h.count === 1 && nextTick(hits, i) - h.t <= 2 * step && r() < amount * 0.35) h.count = r() < 0.7 ? 2 : 3;
   });
 }
 
 function ghosts(hits, amount, r, step, added) {
-  const next = nextTicks(hits);
   hits.forEach((h, i) => {
     const t = h.t + step;
-    if (next[i] - h.t < 2 * step || t % PPQ === 0 || !(r() < amount * 0.6)) return;
+    if (nextTick(hits, i) - h.t < 2 * step || t % PPQ === 0 || !(r() < amount * 0.6)) return;
     const len = round(0.5 * step);
     added.push(hit(t, h.evs.map((e) => {
       const c = moved(e, t, step);
@@ -214,14 +217,13 @@ function ghosts(hits, amount, r, step, added) {
 
 function echoes(hits, amount, r, step, spb, added) {
   const d = (spb >= 16 ? 3 : 2) * step;
-  const next = nextTicks(hits);
   for (const bar of [1, 3, 5, 7]) {
     if (!(r() <= amount)) continue;
     let last = -1;
     for (let i = 0; i < hits.length; i++) if (Math.floor(hits[i].t / BAR) === bar) last = i;
     if (last < 0 || hits[last].count > 1) continue;
     const h = hits[last];
-    const limit = Math.min((bar + 1) * BAR, next[last]) - 30;
+    const limit = Math.min((bar + 1) * BAR, nextTick(hits, last)) - 30;
     for (let k = 1; h.t + k * d <= limit; k++) {
       const t = h.t + k * d;
       const f = 0.62 ** k;
@@ -236,16 +238,47 @@ function echoes(hits, amount, r, step, spb, added) {
   }
 }
 
+/** Hits in strictly rising tick order (as hits are kept between the steps). */
+function inRisingOrder(hits) {
+  for (let i = 1; i < hits.length; i++) if (!(hits[i - 1].t < hits[i].t)) return false;
+  return true;
+}
+
 function joinAdded(hits, added) {
   if (!added.length) return hits;
-  const taken = new Set(hits.map((h) => h.t));
-  const out = hits.slice();
+  const taken = new Set();
+  for (const h of hits) taken.add(h.t);
+  const join = [];
   for (const h of added) {
     if (taken.has(h.t)) continue;
     taken.add(h.t);
-    out.push(h);
+    join.push(h);
   }
-  return byTick(out);
+  if (!inRisingOrder(hits)) return byTick(hits.concat(join));
+  // Every tick is now taken once, so the order by tick is the only one:
+  // the joining hits in order, merged into the hits.
+  const more = byTick(join);
+  const out = new Array(hits.length + more.length);
+  let i = 0;
+  let j = 0;
+  let o = 0;
+  while (i < hits.length && j < more.length) out[o++] = more[j].t < hits[i].t ? more[j++] : hits[i++];
+  while (i < hits.length) out[o++] = hits[i++];
+  while (j < more.length) out[o++] = more[j++];
+  return out;
+}
+
+/** Events in order of tick, then offset, both finite: as sortEvents would leave them. */
+function inEventOrder(events) {
+  for (let i = 0; i < events.length; i++) {
+    const e = events[i];
+    if (!Number.isFinite(e.t) || !Number.isFinite(e.off)) return false;
+    if (i > 0) {
+      const p = events[i - 1];
+      if (e.t < p.t || (e.t === p.t && e.off < p.off)) return false;
+    }
+  }
+  return true;
 }
 
 function tripletGrid(step) {
@@ -296,28 +329,33 @@ function roll(hits, bar, rising, r, step) {
     notes.push(hit(t, evs, src.fixed));
   }
   const out = hits.filter((h) => h.t < start || h.t >= start + PPQ);
-  return byTick(out.concat(notes));
+  if (!inRisingOrder(out)) return byTick(out.concat(notes));
+  // The roll's notes rise through the beat, and no kept hit is inside it: they go in between.
+  let at = 0;
+  while (at < out.length && out[at].t < start) at++;
+  return out.slice(0, at).concat(notes, out.slice(at));
 }
 
+/** The hits' events with the stutters played out; nothing at or past the loop's end. */
 function expand(hits, step) {
-  const next = nextTicks(hits);
   const out = [];
   hits.forEach((h, i) => {
     let c = h.count;
     if (c <= 1) {
-      for (const e of h.evs) out.push(e);
+      for (const e of h.evs) if (e.t < LOOP) out.push(e);
       return;
     }
-    const slot = Math.min(next[i] - h.t, 2 * step);
+    const slot = Math.min(nextTick(hits, i) - h.t, 2 * step);
     while (c > 1 && slot / c < 55) c--;
     if (c <= 1) {
-      for (const e of h.evs) out.push(e);
+      for (const e of h.evs) if (e.t < LOOP) out.push(e);
       return;
     }
     const len = Math.max(30, round((0.62 * slot) / c));
     for (let j = 0; j < c; j++) {
       const t = round(h.t + (j * slot) / c);
       for (const e of h.evs) {
+        if (!((j === 0 ? e.t : t) < LOOP)) continue;
         const c = j === 0 ? copy(e) : moved(e, t, step);
         c.dur = len;
         if (j > 0) {
@@ -339,6 +377,16 @@ function expand(hits, step) {
 export function applyFx(g, events) {
   const fx = g && g.fx;
   if (!fx || typeof fx !== 'object' || !events.length) return events;
+  if (poolHeld) return fxPasses(g, fx, events, null);
+  poolHeld = true;
+  try {
+    return fxPasses(g, fx, events, hitPool);
+  } finally {
+    poolHeld = false;
+  }
+}
+
+function fxPasses(g, fx, events, pool) {
   const step = g.stepT;
   const spb = BAR / step;
   const s = u32(fx.seed) || 1;
@@ -348,7 +396,7 @@ export function applyFx(g, events) {
   const rEcho = rng(xorSeed(s, SEED_XOR.fxEcho));
   const rRiser = rng(xorSeed(s, SEED_XOR.fxRiser));
 
-  let hits = hitsOf(events);
+  let hits = hitsOf(events, pool);
   if (fx.brk) hits = breakdown(hits);
   if (Array.isArray(fx.mut)) for (const seed of fx.mut) hits = mutatePass(hits, seed, step);
 
@@ -362,6 +410,6 @@ export function applyFx(g, events) {
   if (fx.fill2) hits = roll(hits, 3, true, rRiser, step);
   if (fx.fill === 'up' || fx.fill === 'drop') hits = roll(hits, 7, fx.fill === 'up', rRiser, step);
 
-  const out = expand(hits, step).filter((e) => e.t < LOOP);
-  return sortEvents(out);
+  const out = expand(hits, step);
+  return inEventOrder(out) ? out : sortEvents(out);
 }

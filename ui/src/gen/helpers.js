@@ -41,22 +41,39 @@ export function stableSortBy(list, key) {
  */
 export function stableSortNum(list, key, key2) {
   const n = list.length;
+  const two = key2 !== undefined;
   let sorted = true;
+  let p1 = 0;
+  let p2 = 0;
   for (let i = 0; i < n; i++) {
     const x = list[i];
-    if (!Number.isFinite(x[key]) || (key2 !== undefined && !Number.isFinite(x[key2]))) return stableSort(list, byFields(key, key2));
-    if (sorted && i > 0 && after(list[i - 1], x, key, key2)) sorted = false;
+    const v1 = x[key];
+    const v2 = two ? x[key2] : 0;
+    if (!Number.isFinite(v1) || !Number.isFinite(v2)) return stableSort(list, byFields(key, key2));
+    if (i > 0 && (v1 < p1 || (v1 === p1 && v2 < p2))) sorted = false;
+    p1 = v1;
+    p2 = v2;
   }
-  let a = list.slice();
-  if (sorted) return a;
-  // Runs of RUN by insertion, then merged pairwise; a later item goes before an earlier one only when strictly less.
+  if (sorted) return list.slice();
+  const k1 = new Float64Array(n);
+  const k2 = new Float64Array(n);
+  let a = new Array(n);
+  for (let i = 0; i < n; i++) {
+    const x = list[i];
+    k1[i] = x[key];
+    if (two) k2[i] = x[key2];
+    a[i] = i;
+  }
+  // Item j goes before an earlier item i only when strictly less.
+  const after = (i, j) => k1[i] > k1[j] || (k1[i] === k1[j] && k2[i] > k2[j]);
+  // Runs of RUN by insertion, then merged pairwise.
   const RUN = 12;
   for (let lo = 0; lo < n; lo += RUN) {
     const hi = Math.min(n, lo + RUN);
     for (let j = lo + 1; j < hi; j++) {
       const x = a[j];
       let k = j - 1;
-      while (k >= lo && after(a[k], x, key, key2)) {
+      while (k >= lo && after(a[k], x)) {
         a[k + 1] = a[k];
         k--;
       }
@@ -71,7 +88,7 @@ export function stableSortNum(list, key, key2) {
       let i = lo;
       let j = mid;
       let o = lo;
-      while (i < mid && j < hi) b[o++] = after(a[i], a[j], key, key2) ? a[j++] : a[i++];
+      while (i < mid && j < hi) b[o++] = after(a[i], a[j]) ? a[j++] : a[i++];
       while (i < mid) b[o++] = a[i++];
       while (j < hi) b[o++] = a[j++];
     }
@@ -79,14 +96,8 @@ export function stableSortNum(list, key, key2) {
     a = b;
     b = t;
   }
+  for (let i = 0; i < n; i++) a[i] = list[a[i]];
   return a;
-}
-
-/** x comes after y in the order of key, then key2 (finite numbers). */
-function after(x, y, key, key2) {
-  const d = x[key] - y[key];
-  if (d !== 0) return d > 0;
-  return key2 !== undefined && x[key2] - y[key2] > 0;
 }
 
 function byFields(key, key2) {

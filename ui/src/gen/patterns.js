@@ -64,8 +64,13 @@ export function isOddPat(p) {
 
 /** Highest tone index of an order. */
 export function patTop(p) {
-  return Math.max(...p.order);
+  // The table's orders are frozen: their tops are worked out once.
+  if (!Object.isFrozen(p.order)) return Math.max(...p.order);
+  let top = tops.get(p.order);
+  if (top === undefined) tops.set(p.order, (top = Math.max(...p.order)));
+  return top;
 }
+const tops = new WeakMap();
 
 /**
  * An order fits a range when its highest index is at most 3 * range + 2; an

@@ -47,6 +47,54 @@ export function readEvent(e) {
   };
 }
 
+/** readEvent into a record made before (of readEvent's shape). */
+function readInto(o, e) {
+  const tri = triCode(e.tri);
+  o.t = whole(e.t);
+  o.off = whole(e.off);
+  o.dur = whole(e.dur);
+  o.k = whole(e.k);
+  o.oct = whole(e.oct);
+  o.vel = whole(e.vel);
+  o.pass = whole(e.pass);
+  o.bar = whole(e.bar);
+  o.resolve = !!whole(e.resolve);
+  o.tri = tri !== 0;
+  o.four = tri === 2;
+  o.fix = !!whole(e.fix);
+  o.ghost = !!e.ghost;
+  o.ant = !!e.ant;
+  return o;
+}
+
+// Read events are needed only while one realisation runs, and a fill realises
+// thousands: their records are made once and read into again. A realisation
+// begun while another holds them (none is) reads into new records.
+const readPool = [];
+let readHeld = false;
+
+/**
+ * fn(the events read by readEvent), the read records lent for the call
+ * alone: fn must keep none of them (or the list) once it returns.
+ */
+export function withReadEvents(list, fn) {
+  const n = list.length;
+  if (readHeld) {
+    const evs = new Array(n);
+    for (let i = 0; i < n; i++) evs[i] = readEvent(list[i]);
+    return fn(evs);
+  }
+  readHeld = true;
+  try {
+    while (readPool.length < n) readPool.push(readEvent({}));
+    const evs = new Array(n);
+    for (let i = 0; i < n; i++) evs[i] = readInto(readPool[i], list[i]);
+    return fn(evs);
+  } finally {
+    readHeld = false;
+  }
+}
+
 const classBit = (pc) => 1 << mod(pc, 12);
 
 /** Pitch classes a passing step may land on: the chord's passing set, else its scale over its root. */
@@ -233,9 +281,7 @@ function pitchersOf(chordFor, pitcherOf, range) {
 export function realizeBars(events, chordFor, range, capacity, pitcherOf) {
   if (typeof chordFor !== 'function') return [];
   const list = Array.isArray(events) ? events : [];
-  const evs = new Array(list.length);
-  for (let i = 0; i < list.length; i++) evs[i] = readEvent(list[i]);
-  return realizeRead(evs, chordFor, range, capacity, pitcherOf);
+  return withReadEvents(list, (evs) => realizeRead(evs, chordFor, range, capacity, pitcherOf));
 }
 
 /** realizeBars over events already read by readEvent. */

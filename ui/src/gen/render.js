@@ -24,7 +24,7 @@ import { BAR } from './time.js';
 import { normaliseGenome } from './mend.js';
 import { finish, finishOwn } from './finish.js';
 import { arpRaw } from './classic.js';
-import { seqRaw } from './seqRaw.js';
+import { seqRaw, seqLent } from './seqRaw.js';
 import { applyFx } from './fxLayer.js';
 import { rhythmRender } from './rhythmPlay.js';
 import { mixRender } from './mixLayer.js';
@@ -80,8 +80,8 @@ export function makeRender(given = {}) {
 
   /** The finished events of a genome that is no chord rhythm. */
   function finished(g) {
-    // An arp pattern's records are made for this call in the laws' own shape, so the laws take them as they are.
-    if (!g.hook && g.sq) return finishOwn(g, seqRaw(g));
+    // An arp pattern's records come lent in the laws' own shape, so the laws take them as they are.
+    if (!g.hook && g.sq) return seqLent(g, (recs) => finishOwn(g, recs));
     return finish(g, stepRecords(g));
   }
 

@@ -29,6 +29,13 @@ function hitList(g) {
   return out;
 }
 
+function newRecord() {
+  return {
+    gs: 0, bar: 0, local: 0, st: 0, k: 0, oct: 0, vel: 0, ghost: false,
+    pass: 0, fill: false, tri: true, resolve: undefined, ant: undefined, dropped: undefined, peak: undefined,
+  };
+}
+
 /** Step records of an arp pattern over 8 bars. */
 export function seqRaw(g) {
   return seqWalk(g, false);
@@ -39,12 +46,30 @@ export function seqSteps(g) {
   return seqWalk(g, true);
 }
 
+// Records lent by seqLent: rendering makes and drops thousands of them a fill.
+const lentPool = [];
+let lentHeld = false;
+
+/**
+ * fn(seqRaw's records of g), the records lent for the call alone: fn may
+ * change them but must keep none (nor the list) once it returns.
+ */
+export function seqLent(g, fn) {
+  if (lentHeld) return fn(seqWalk(g, false));
+  lentHeld = true;
+  try {
+    return fn(seqWalk(g, false, lentPool));
+  } finally {
+    lentHeld = false;
+  }
+}
+
 /**
  * Walks the pattern's 8 bars: the step records, or with onlySteps the played
  * steps alone. Records carry every field the finishing laws read or set, in
  * their order, so the laws can work on them without copying each one.
  */
-function seqWalk(g, onlySteps) {
+function seqWalk(g, onlySteps, pool = null) {
   const stepT = g.stepT;
   const spb = BAR / stepT;
   const L = g.L;
@@ -143,12 +168,34 @@ function seqWalk(g, onlySteps) {
         }
       }
 
-      out.push({
-        gs, bar, local, st: strength(local, stepT), k, oct: o,
-        vel: inStreamBar && !g.hits[pos] ? g.vel[pos] - 8 : g.vel[pos],
-        ghost: !inStreamBar && !inRiff && !!g.ghost[pos],
-        pass: 0, fill: false, tri, resolve: undefined, ant: undefined, dropped: undefined, peak: undefined,
-      });
+      const vel = inStreamBar && !g.hits[pos] ? g.vel[pos] - 8 : g.vel[pos];
+      const ghost = !inStreamBar && !inRiff && !!g.ghost[pos];
+      const st = strength(local, stepT);
+      if (pool) {
+        if (pool.length <= out.length) pool.push(newRecord());
+        const rec = pool[out.length];
+        rec.gs = gs;
+        rec.bar = bar;
+        rec.local = local;
+        rec.st = st;
+        rec.k = k;
+        rec.oct = o;
+        rec.vel = vel;
+        rec.ghost = ghost;
+        rec.pass = 0;
+        rec.fill = false;
+        rec.tri = tri;
+        rec.resolve = undefined;
+        rec.ant = undefined;
+        rec.dropped = undefined;
+        rec.peak = undefined;
+        out.push(rec);
+      } else {
+        out.push({
+          gs, bar, local, st, k, oct: o, vel, ghost,
+          pass: 0, fill: false, tri, resolve: undefined, ant: undefined, dropped: undefined, peak: undefined,
+        });
+      }
     }
   }
   if (onlySteps) return out;

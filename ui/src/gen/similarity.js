@@ -23,6 +23,34 @@ export function ideaPrint(notes0) {
   return { on, mel };
 }
 
+// A print's onsets as bits, made once per print: the selection compares each
+// candidate with every card kept and chosen. Onsets of an 8-bar idea lie in
+// 0..256; a print with any other onset compares by its set.
+const WORDS = 9;
+const bitSets = new WeakMap();
+
+function bitsOf(print) {
+  let bits = bitSets.get(print);
+  if (bits === undefined) {
+    bits = new Uint32Array(WORDS);
+    for (const x of print.on) {
+      if (!Number.isInteger(x) || x < 0 || x >= 32 * WORDS) {
+        bits = null;
+        break;
+      }
+      bits[x >> 5] |= 1 << (x & 31);
+    }
+    bitSets.set(print, bits);
+  }
+  return bits;
+}
+
+function ones(x0) {
+  let x = x0 - ((x0 >>> 1) & 0x55555555);
+  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
+  return Math.imul((x + (x >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
+}
+
 /**
  * Half onset overlap, half melodic agreement: positions whose intervals
  * share their sign and differ by at most 2 semitones. Two identical prints
@@ -30,8 +58,14 @@ export function ideaPrint(notes0) {
  */
 export function similarity(a, b) {
   let inter = 0;
-  const [small, big] = a.on.size <= b.on.size ? [a.on, b.on] : [b.on, a.on];
-  for (const x of small) if (big.has(x)) inter++;
+  const ba = bitsOf(a);
+  const bb = ba && bitsOf(b);
+  if (bb) {
+    for (let i = 0; i < WORDS; i++) inter += ones(ba[i] & bb[i]);
+  } else {
+    const [small, big] = a.on.size <= b.on.size ? [a.on, b.on] : [b.on, a.on];
+    for (const x of small) if (big.has(x)) inter++;
+  }
   const union = a.on.size + b.on.size - inter;
   const onPart = union === 0 ? 1 : inter / union;
   const la = a.mel.length;

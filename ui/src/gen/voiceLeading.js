@@ -19,8 +19,8 @@
 import { BAR, BARS } from './time.js';
 import { mod } from './math.js';
 import {
-  readEvent, makePitcher, passClasses, passStep, ladderOf, finishNotes, realizeBars, realizeRead, usableChord, clampRange,
-  TRI_REF,
+  readEvent, makePitcher, passClasses, passStep, ladderOf, finishNotes, realizeBars, realizeRead, withReadEvents,
+  usableChord, clampRange, TRI_REF,
 } from './realize.js';
 
 /** Octave candidates, in the order they are weighed. */
@@ -345,7 +345,10 @@ export function vlOn(events) {
 export function vlRealize(events, chordFor, range, state = null, capacity = Infinity) {
   if (typeof chordFor !== 'function') return [];
   const list = Array.isArray(events) ? events : [];
-  const evs = list.map(readEvent);
+  return withReadEvents(list, (evs) => realizeReadVl(evs, chordFor, range, state, capacity));
+}
+
+function realizeReadVl(evs, chordFor, range, state, capacity) {
   if (evs.some((e) => e.fix)) return realizeRead(evs, chordFor, range, capacity, makePitcher);
   if (evs.some((e) => e.tri)) return realizeRead(evs, chordFor, range, capacity, makeColourPitcher);
   if (!(capacity > 0) || evs.length === 0) return [];
