@@ -68,6 +68,4 @@ private:
     std::array<ActiveNote, maxActiveNotes> activeNotes {};
     int activeCount = 0;
     uint16_t activeChannels = 0;
-
-    friend struct ProcessorProbe;
 };

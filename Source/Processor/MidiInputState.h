@@ -69,6 +69,4 @@ private:
     bool stoppedByUser = false;
     int channel = 1;
     std::array<NoteSet, 16> thruNotes, pedalThruNotes, bypassNotes;
-
-    friend struct ProcessorProbe;
 };

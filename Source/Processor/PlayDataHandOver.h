@@ -93,6 +93,4 @@ private:
     std::vector<Retired> retiredList;
     uint64_t lastPlayDataSerial = 0; // under handOverLock
     mutable PiRecursiveMutex handOverLock;
-
-    friend struct ProcessorProbe;
 };

@@ -37,9 +37,10 @@
     status is written by the audio thread with atomic stores and read by the editor's
     timer.
 
-    The audio side is composed of four parts: the play-data hand-over (snapshots from
+    The audio side is composed of five parts: the play-data hand-over (snapshots from
     "sync"), the MIDI input state (keys, pedal, thru, bypass), the slot renderer (which
-    notes a slot plays, cached) and the active note list (emission and release). */
+    notes a slot plays, cached), the active note list (emission and release) and the
+    tidy of the stream handed on. */
 class TarovinProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
@@ -310,8 +311,6 @@ private:
 
     // The side chain is the only audio input: VST3 hosts must see it as auxiliary.
     bool getPluginHasMainInput() const override { return false; }
-
-    friend struct ProcessorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarovinProcessor)
 };

@@ -63,6 +63,4 @@ private:
     int cachedSlot = -1;
     arp::KeyMemory keyMemory;
     arp::VoiceState voiceState;
-
-    friend struct ProcessorProbe;
 };

@@ -1,20 +1,25 @@
-// The worst block the processor meets: 8 slots of 2048 voice-led events, 256 notes
-// sounding, and a bar-line split. Steady blocks hit the render cache; the block where
+// The worst block the processor meets: 8 slots of 2048 voice-led events handed over by
+// "sync", the notes they sound, and a bar-line split. Steady blocks hit the render cache; the block where
 // the chord changes misses it twice (the old slot up to the bar line, the new one after).
 // Each figure is printed as the share of the block's own duration at 48 kHz.
 // The instrument's listening rows add the side-chain listener on a stereo side chain that
 // plays the real-instrument corpus (fluidsynth renders of tests/listener/corpus), with no
 // key held, so the listener's chord drives the pattern; worst_pct is the dearest block.
 // (The active list drains there as the heard chords change: "active" shows how far.)
+// "active" counts the notes on in the stream the block hands on. The last figure walks a
+// full active note list of 256 entries on its own (the processor's own notes never fill
+// it for long: a pitch sounding again on a channel is cut).
 
+#include "Processor/ActiveNoteList.h"
+#include "Processor/NoteSet.h"
 #include "Processor/PluginProcessor.h"
-#include "ProcessorProbe.h"
 
 #include "FakePlayHead.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -49,8 +54,28 @@ std::unique_ptr<PlayData> worstSnapshot()
         d->vl[(size_t) s] = true;
         d->range[(size_t) s] = 3;
     }
-    d->serial = 1;
     return d;
+}
+
+/** The "sync" message a page would send for the snapshot. */
+juce::var syncOf (const PlayData& d, int playing)
+{
+    juce::Array<juce::var> slots;
+    for (size_t s = 0; s < (size_t) PlayData::numSlots; ++s)
+    {
+        juce::Array<juce::var> rows;
+        for (const auto& e : d.ev[s])
+            rows.add (juce::Array<juce::var> { e.t, e.off, e.dur, e.k, e.oct, e.vel, 0, e.pass, 0, 0, e.bar, 0, 0 });
+        juce::DynamicObject::Ptr slot = new juce::DynamicObject();
+        slot->setProperty ("ev", rows);
+        slot->setProperty ("vl", d.vl[s] ? 1 : 0);
+        slot->setProperty ("range", d.range[s]);
+        slots.add (juce::var (slot.get()));
+    }
+    juce::DynamicObject::Ptr m = new juce::DynamicObject();
+    m->setProperty ("slots", slots);
+    m->setProperty ("playing", playing);
+    return juce::var (m.get());
 }
 
 #if TAROVIN_INSTRUMENT && TAROVIN_BLOCK_BENCH_CORPUS
@@ -90,14 +115,16 @@ const std::vector<float>& sideChainAudio()
 
 struct Rig
 {
-    std::unique_ptr<PlayData> snapshot = worstSnapshot();
+    juce::var sync = syncOf (*worstSnapshot(), 0);
     FakePlayHead head;
     TarovinProcessor p;
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
     int blockSize;
     int chordIndex = 0;
+    int playing = 0;
     bool listening = false;
+    std::array<NoteSet, 16> sounding; // notes on in the stream handed on, by channel
     size_t sideChainPos = 0;
 
     explicit Rig (int numSamples, bool listen = false)
@@ -117,15 +144,48 @@ struct Rig
         p.prepareToPlay (rate, numSamples);
         audio.setSize (2, numSamples);
         midi.ensureSize ((size_t) TarovinProcessor::midiScratchBytes);
-        ProcessorProbe (p).currentPlayData.store (snapshot.get());
+        if (! p.applySync (sync))
+            std::fprintf (stderr, "the worst snapshot was refused\n");
         head.playing = true;
         head.ppqPosition = 0.0;
         holdChord();
         if (listening)
             releaseChord(); // the side chain gives the chord
         for (int i = 0; i < 400; ++i)
-            run();
-        fillActiveList();
+            runTracked();
+    }
+
+    /** Asks for the next slot, as the page's "sync" would. */
+    void nextSlot()
+    {
+        playing = (playing + 1) % PlayData::numSlots;
+        sync.getDynamicObject()->setProperty ("playing", playing);
+        p.applySync (sync);
+    }
+
+    int soundingCount() const
+    {
+        int count = 0;
+        for (const auto& on : sounding)
+            for (int n = 0; n < 128; ++n)
+                count += on.has (n) ? 1 : 0;
+        return count;
+    }
+
+    /** Follows the block's stream: outside the timed part. */
+    void track()
+    {
+        for (const auto m : p.lastBlockMidi())
+        {
+            const auto msg = m.getMessage();
+            auto& on = sounding[(size_t) (msg.getChannel() - 1)];
+            if (msg.isNoteOn())
+                on.add (msg.getNoteNumber());
+            else if (msg.isNoteOff())
+                on.remove (msg.getNoteNumber());
+            else if (msg.isAllNotesOff() || msg.isAllSoundOff())
+                on.clear();
+        }
     }
 
     void releaseChord()
@@ -154,16 +214,6 @@ struct Rig
 #endif
     }
 
-    /** The pattern alone sounds a dozen pitches at a time; the rest of the 256 entries
-        are notes started earlier on other channels that are still sounding, so every
-        search and release walks the full list. */
-    void fillActiveList()
-    {
-        auto& list = ProcessorProbe (p).activeNotes;
-        for (int i = 0; list.size() < ActiveNoteList::maxActiveNotes - 16; ++i)
-            ProcessorProbe::pushActive (list, { i % 128, 2 + i / 128, 1e12 });
-    }
-
     double tick() const { return *head.ppqPosition * 480.0; }
     double span() const { return blockSize * 120.0 * 8.0 / rate; }
 
@@ -174,6 +224,12 @@ struct Rig
         p.processBlock (audio, midi);
         midi.clear();
         head.advance (blockSize, rate);
+    }
+
+    void runTracked()
+    {
+        run();
+        track();
     }
 
     /** The next block's input changes the held chord between two triads. */
@@ -202,8 +258,10 @@ struct Rig
         listening = false;
         const auto start = std::chrono::steady_clock::now();
         run();
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         listening = wasListening;
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        track();
+        return seconds;
     }
 };
 
@@ -229,7 +287,7 @@ void steadyBlocksWith (benchmark::State& state, bool listening)
         ++blocks;
     }
     report (state, total, blocks, n);
-    state.counters["active"] = ProcessorProbe (rig.p).activeNotes.size();
+    state.counters["active"] = rig.soundingCount();
     if (listening)
         state.counters["worst_pct"] = 100.0 * worst / (n / rate);
 }
@@ -252,9 +310,9 @@ void chordChangeBlock (benchmark::State& state)
             const double bar = std::ceil (t0 / arp::ticksPerBar - 1e-9) * arp::ticksPerBar;
             if (bar > t0 && bar < t0 + rig.span())
                 break;
-            rig.run();
+            rig.runTracked();
         }
-        ProcessorProbe (rig.p).playing.store ((ProcessorProbe (rig.p).playing.load() + 1) % PlayData::numSlots);
+        rig.nextSlot();
         rig.holdChord();
         const int pendingBefore = rig.p.slotPlaying.load();
         const double s = rig.timedBlock();
@@ -264,14 +322,56 @@ void chordChangeBlock (benchmark::State& state)
         ++blocks;
     }
     report (state, total, blocks, n);
-    state.counters["active"] = ProcessorProbe (rig.p).activeNotes.size();
+    state.counters["active"] = rig.soundingCount();
     state.counters["split_blocks"] = switches;
+}
+
+/** A full active note list: 240 long notes on channels 2 and 3, and the pattern's notes
+    on channel 1 starting and ending through it, a block of 512 samples at a time. */
+void fullActiveList (benchmark::State& state)
+{
+    ActiveNoteList list;
+    juce::MidiBuffer out;
+    out.ensureSize ((size_t) TarovinProcessor::midiScratchBytes);
+    const double ticksPerSample = 120.0 * 8.0 / rate;
+    BlockTiming timing { 512, 0.0, ticksPerSample };
+
+    std::vector<arp::Note> held;
+    for (int i = 0; i < 120; ++i)
+        held.push_back ({ 0, 1'000'000'000, i, 90 });
+    list.emitNotes (held.data(), (int) held.size(), 0.0, 1.0, 0.0, 2, timing, out);
+    list.emitNotes (held.data(), (int) held.size(), 0.0, 1.0, 0.0, 3, timing, out);
+
+    std::vector<arp::Note> pattern;
+    for (int i = 0; i < arp::maxEventsPerList; ++i)
+        pattern.push_back ({ (int) (i * 7.5), 3000 + (i % 5) * 100, 60 + i % 16, 60 + i % 60 });
+
+    double t0 = 0.0, total = 0.0;
+    int64_t blocks = 0;
+    for (auto _ : state)
+    {
+        const double t1 = t0 + 512 * ticksPerSample;
+        timing.tickOfSample0 = t0;
+        out.clear();
+        const auto start = std::chrono::steady_clock::now();
+        list.releaseDue (t1, timing, out);
+        list.emitNotes (pattern.data(), (int) pattern.size(), t0, t1, 0.0, 1, timing, out);
+        list.releaseDue (t1, timing, out);
+        const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime (s);
+        total += s;
+        ++blocks;
+        t0 = t1 >= arp::ticksPerIdea ? t1 - arp::ticksPerIdea : t1;
+    }
+    report (state, total, blocks, 512);
+    state.counters["active"] = list.size();
 }
 
 } // namespace
 
 BENCHMARK (steadyBlocks)->Arg (64)->Arg (512)->Arg (1024)->UseManualTime();
 BENCHMARK (chordChangeBlock)->Arg (64)->Arg (512)->Arg (1024)->UseManualTime()->Iterations (200);
+BENCHMARK (fullActiveList)->UseManualTime();
 #if TAROVIN_INSTRUMENT
 namespace
 {

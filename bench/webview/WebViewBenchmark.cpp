@@ -13,7 +13,6 @@
 // Run with: cmake --build build --target run_webview_bench
 
 #include "EditorWindowRig.h"
-#include "ProcessorProbe.h"
 #include "GuiSupport.h"
 #include "XvfbSession.h"
 
@@ -116,11 +115,7 @@ void EventRoundTrip (benchmark::State& state)
     }
     state.SetBytesProcessed ((int64_t) state.iterations() * state.range (0) * 2);
 }
-uint64_t publishedSerial (TarovinProcessor& proc)
-{
-    const auto* snapshot = ProcessorProbe (proc).currentPlayData.load();
-    return snapshot != nullptr ? snapshot->serial : 0;
-}
+uint64_t publishedSerial (TarovinProcessor& proc) { return proc.newestPlayData().serial; }
 
 void EditorPageRoundTrip (benchmark::State& state)
 {

@@ -1,11 +1,21 @@
 #include "CommandRig.h"
-#include "ProcessorProbe.h"
 #include "Common/SizeLimits.h"
 
 #include <thread>
 
 namespace
 {
+/** The "sync" text the processor keeps for its state, as getStateInformation stores it. */
+std::string storedSync (TarovinProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return juce::JSON::parse (juce::String::fromUTF8 ((const char*) block.getData()))["sync"].toString().toStdString();
+}
+
+/** The page's own state text, as the next "init" hands it back. */
+std::string pageText (const TarovinProcessor& p) { return p.pageState().toStdString(); }
+
 struct FieldCase
 {
     const char* command;
@@ -291,7 +301,7 @@ TEST (Commands, SyncHandsTheDataOverAndInitReturnsThePageState)
 {
     CommandRig rig;
     rig.command (R"({"type":"sync","data":{"ui":"{\"v\":7}","playing":3}})");
-    EXPECT_EQ (ProcessorProbe (rig.proc).playing.load(), 3);
+    EXPECT_EQ (rig.proc.appliedSettings().playing, 3);
 
     rig.command (R"({"type":"ready"})");
     ASSERT_EQ (rig.sent ("init").size(), 1u);
@@ -299,7 +309,7 @@ TEST (Commands, SyncHandsTheDataOverAndInitReturnsThePageState)
 
     // Without "data" the empty message applies: the defaults come back.
     rig.command (R"({"type":"sync"})");
-    EXPECT_EQ (ProcessorProbe (rig.proc).playing.load(), 0);
+    EXPECT_EQ (rig.proc.appliedSettings().playing, 0);
 }
 
 TEST (Commands, HeardClearEmptiesTheTimelineForTheNextMessage)
@@ -357,20 +367,20 @@ TEST (Commands, PageMessagesTooLargeToKeepAreRefusedWithAMessage)
     {
         SCOPED_TRACE (c.what);
         rig.page->emitted.clear();
-        const auto before = ProcessorProbe (rig.proc).syncJson;
+        const auto before = storedSync (rig.proc);
         rig.page->deliverText (c.message);
         if (c.kept)
         {
             EXPECT_TRUE (rig.page->emitted.empty());
-            EXPECT_EQ (ProcessorProbe (rig.proc).playing.load(), 7);
-            EXPECT_EQ (ProcessorProbe (rig.proc).uiJson.size(), sizelimits::maxSyncBytes - 64);
+            EXPECT_EQ (rig.proc.appliedSettings().playing, 7);
+            EXPECT_EQ (pageText (rig.proc).size(), sizelimits::maxSyncBytes - 64);
             continue;
         }
         ASSERT_EQ (rig.types(), juce::StringArray ("toast"));
         EXPECT_EQ (rig.sent ("toast")[0]["text"].toString(), sizelimits::tooLargeText);
-        EXPECT_EQ (ProcessorProbe (rig.proc).playing.load(), 3); // nothing of it applied
-        EXPECT_EQ (ProcessorProbe (rig.proc).uiJson, "kept");
-        EXPECT_EQ (ProcessorProbe (rig.proc).syncJson, before);
+        EXPECT_EQ (rig.proc.appliedSettings().playing, 3); // nothing of it applied
+        EXPECT_EQ (pageText (rig.proc), "kept");
+        EXPECT_EQ (storedSync (rig.proc), before);
     }
 
     // Any command past the page-message limit is refused, not only "sync"; one within

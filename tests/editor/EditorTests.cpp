@@ -1,5 +1,4 @@
 #include "FakePageView.h"
-#include "ProcessorProbe.h"
 #include "Editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +115,10 @@ TEST (Editor, ReadyIsAnsweredWithInitThenTicksFollow)
     rig.proc.sound.store (3);
     rig.proc.volume.store (1.25f);
     {
-        std::lock_guard<PiRecursiveMutex> lock (ProcessorProbe (rig.proc).stringsLock);
-        ProcessorProbe (rig.proc).uiJson = "{\"v\":1,\"name\":\"Café \\\"x\\\"\"}";
+        // The page's state as its last "sync" left it.
+        juce::DynamicObject::Ptr sync = new juce::DynamicObject();
+        sync->setProperty ("ui", juce::String::fromUTF8 ("{\"v\":1,\"name\":\"Café \\\"x\\\"\"}"));
+        ASSERT_TRUE (rig.proc.applySync (juce::var (sync.get())));
     }
 
     rig.page->deliver ("fromUi", typed ("ready"));

@@ -2,7 +2,6 @@
 // real web view, the real page and the real processor of the instrument.
 
 #include "EditorWindowRig.h"
-#include "ProcessorProbe.h"
 #include "FakePlayHead.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +31,11 @@ float playBlocks (TarovinProcessor& proc, FakePlayHead& head, int blocks, std::i
 
 juce::var syncSlots (TarovinProcessor& proc)
 {
-    const std::lock_guard<PiRecursiveMutex> lock (ProcessorProbe (proc).stringsLock);
-    return juce::JSON::parse (juce::String (ProcessorProbe (proc).syncJson)).getProperty ("slots", {});
+    // The "sync" the processor keeps, as its state stores it.
+    juce::MemoryBlock state;
+    proc.getStateInformation (state);
+    const auto stored = juce::JSON::parse (juce::String::fromUTF8 ((const char*) state.getData()))["sync"].toString();
+    return juce::JSON::parse (stored).getProperty ("slots", {});
 }
 } // namespace
 
@@ -57,9 +59,7 @@ TEST (MainRoad, PageSyncReachesTheProcessorAndAHeldChordPlays)
     for (const auto& slot : *slots.getArray())
         rows += slot.getProperty ("ev", {}).size() + slot.getProperty ("prog", {}).size();
     EXPECT_GT (rows, 0) << "the cards carried no events";
-    const auto* snapshot = ProcessorProbe (rig.proc).currentPlayData.load();
-    ASSERT_NE (snapshot, nullptr);
-    EXPECT_GT (snapshot->serial, 0u) << "the page's sync was not published as a snapshot";
+    EXPECT_GT (rig.proc.newestPlayData().serial, 0u) << "the page's sync was not published as a snapshot";
 
     // A held C major chord in a playing host now sounds through the built-in synth.
     const float peak = playBlocks (rig.proc, head, 200, { 60, 64, 67 });

@@ -1,5 +1,4 @@
 #include "SyncFuzzInput.h"
-#include "ProcessorProbe.h"
 
 #include "Common/StateJson.h"
 
@@ -65,8 +64,8 @@ std::string checkRoundTrip (TarovinProcessor& p)
 
 std::string afterInput (FuzzProcessor& f)
 {
-    auto* playing = ProcessorProbe (f.p).playData.acquirePlayData();
-    volatile int64_t sink = touch (*playing);
+    f.playBlock();
+    volatile int64_t sink = touch (f.p.newestPlayData());
     (void) sink;
 
     if (auto broken = checkInvariants (f.p); ! broken.empty())
@@ -77,12 +76,23 @@ std::string afterInput (FuzzProcessor& f)
 
 FuzzProcessor::FuzzProcessor()
 {
-    ProcessorProbe (p).playData.handOverClock = [this] { return now += 3.0; };
+    p.prepareToPlay (44100.0, 128);
+    midi.ensureSize (4096);
+    for (int n : { 60, 64, 67 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
+    playBlock();
+}
+
+void FuzzProcessor::playBlock()
+{
+    audio.clear();
+    p.processBlock (audio, midi);
+    midi.clear();
 }
 
 std::string checkInvariants (const TarovinProcessor& p)
 {
-    const auto& d = *ProcessorProbe (p).currentPlayData.load();
+    const auto& d = p.newestPlayData();
     for (size_t s = 0; s < PlayData::numSlots; ++s)
     {
         if (auto broken = checkEvents (d.ev[s], "ev"); ! broken.empty())
@@ -100,10 +110,11 @@ std::string checkInvariants (const TarovinProcessor& p)
     }
     if (d.anchor < 0)
         return "anchor below 0";
-    if (! within (ProcessorProbe (p).keyOverride.load(), 0, 4095) || ! within (ProcessorProbe (p).playing.load(), 0, 7)
-        || ! within (ProcessorProbe (p).pageNotesMode.load(), 0, 1) || ! within (ProcessorProbe (p).latch.load(), 0, 1))
+    const auto settings = p.appliedSettings();
+    if (! within (settings.keyOverride, 0, 4095) || ! within (settings.playing, 0, 7)
+        || ! within (settings.pageNotesMode, 0, 1) || ! within (settings.latch, 0, 1))
         return "setting out of range";
-    const auto level = ProcessorProbe (p).thruLevel.load();
+    const auto level = settings.thruLevel;
     if (! (level >= 0.05f && level <= 1.0f))
         return "thruLevel out of range";
     if (! within (p.w.load(), 900, 2400) || ! within (p.h.load(), 620, 1600) || ! within (p.sound.load(), 0, 4))
@@ -111,12 +122,24 @@ std::string checkInvariants (const TarovinProcessor& p)
     const auto volume = p.volume.load();
     if (! (volume >= 0.0f && volume <= 1.5f))
         return "volume out of range";
-    for (const auto& fix : ProcessorProbe (p).scFix)
-        if (! within (fix.load(), -1, 59))
-            return "scFix out of range";
-    for (const auto& fix : ProcessorProbe (p).spotFix)
-        if (! within (fix.load(), -1, 60))
-            return "spotFix out of range";
+    // The text forms list every entry set, "index:value" in index order.
+    const auto entriesWithin = [] (const juce::String& text, int lastIndex, int lo, int hi)
+    {
+        int previous = -1;
+        for (const auto& item : juce::StringArray::fromTokens (text, ",", ""))
+        {
+            const auto index = item.upToFirstOccurrenceOf (":", false, false).getIntValue();
+            const auto value = item.fromFirstOccurrenceOf (":", false, false).getIntValue();
+            if (! item.containsChar (':') || index <= previous || ! within (index, 0, lastIndex) || ! within (value, lo, hi))
+                return false;
+            previous = index;
+        }
+        return true;
+    };
+    if (! entriesWithin (p.scFixString(), TarovinProcessor::numChordIds - 1, 0, 59))
+        return "scFix out of range";
+    if (! entriesWithin (p.spotFixString(), TarovinProcessor::numHalfBars - 1, 0, 60))
+        return "spotFix out of range";
     return {};
 }
 

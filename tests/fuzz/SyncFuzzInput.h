@@ -8,13 +8,20 @@
 
 namespace syncfuzz
 {
-/** A processor for fuzzing whose hand-over clock jumps 3 s per call, so every sweep
-    frees what the audio side no longer plays and memory stays flat. */
+/** A prepared processor for fuzzing with a chord held, so every block renders the
+    newest snapshot. Replaced snapshots are freed once their two seconds of grace are
+    over, as in a host; the hand-over's own tests drive its clock. */
 struct FuzzProcessor
 {
     TarovinProcessor p;
-    double now = 0.0;
     FuzzProcessor();
+
+    /** One block on the audio side: takes the newest snapshot and renders from it. */
+    void playBlock();
+
+private:
+    juce::AudioBuffer<float> audio { 2, 128 };
+    juce::MidiBuffer midi;
 };
 
 /** One fuzz input, taken as a host state and as a "sync" message, then played from on

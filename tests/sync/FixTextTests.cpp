@@ -1,18 +1,31 @@
 #include "SyncTestHelpers.h"
-#include "ProcessorProbe.h"
 
 #include <algorithm>
 #include <map>
 
 namespace
 {
-template <typename Table>
-std::map<int, int> entries (const Table& table)
+/** The entries of a table from its text form, "index:value" in index order. A text
+    not in that form gives an entry at -1, which no case expects. */
+std::map<int, int> entries (const juce::String& text)
 {
     std::map<int, int> set;
-    for (size_t i = 0; i < table.size(); ++i)
-        if (const auto v = table[i].load(); v != -1)
-            set[(int) i] = v;
+    int last = -1;
+    for (const auto& item : juce::StringArray::fromTokens (text, ",", ""))
+    {
+        const auto index = item.upToFirstOccurrenceOf (":", false, false);
+        const auto value = item.fromFirstOccurrenceOf (":", false, false);
+        const bool wellFormed = item.containsChar (':') && index.containsOnly ("0123456789")
+                                && value.containsOnly ("0123456789") && index.isNotEmpty() && value.isNotEmpty()
+                                && index.getIntValue() > last;
+        if (! wellFormed)
+        {
+            set[-1] = 0;
+            continue;
+        }
+        last = index.getIntValue();
+        set[last] = value.getIntValue();
+    }
     return set;
 }
 } // namespace
@@ -43,7 +56,7 @@ TEST (FixText, ScFixTable)
         TarovinProcessor p;
         p.setScFix ("1:2,2:3"); // proves the table is cleared first
         p.setScFix (juce::String::fromUTF8 (c.text));
-        EXPECT_EQ (entries (ProcessorProbe (p).scFix), c.expected) << c.text;
+        EXPECT_EQ (entries (p.scFixString()), c.expected) << c.text;
     }
 }
 
@@ -66,7 +79,7 @@ TEST (FixText, SpotFixTable)
         TarovinProcessor p;
         p.setSpotFix ("9:9");
         p.setSpotFix (c.text);
-        EXPECT_EQ (entries (ProcessorProbe (p).spotFix), c.expected) << c.text;
+        EXPECT_EQ (entries (p.spotFixString()), c.expected) << c.text;
     }
 }
 
@@ -76,20 +89,18 @@ TEST (FixText, TextFormsListSetEntriesInIndexOrder)
     EXPECT_TRUE (p.scFixString().isEmpty());
     EXPECT_TRUE (p.spotFixString().isEmpty());
 
-    ProcessorProbe (p).scFix[7] = 4;
-    ProcessorProbe (p).scFix[0] = 9;
+    p.setScFix ("7:4,0:9");
     EXPECT_EQ (p.scFixString(), "0:9,7:4");
 
-    ProcessorProbe (p).spotFix[1023] = 60;
-    ProcessorProbe (p).spotFix[2] = 0;
+    p.setSpotFix ("1023:60,2:0");
     EXPECT_EQ (p.spotFixString(), "2:0,1023:60");
 
     // Parsing the text form gives the same table back.
     TarovinProcessor q;
     q.setScFix (p.scFixString());
     q.setSpotFix (p.spotFixString());
-    EXPECT_EQ (entries (ProcessorProbe (q).scFix), entries (ProcessorProbe (p).scFix));
-    EXPECT_EQ (entries (ProcessorProbe (q).spotFix), entries (ProcessorProbe (p).spotFix));
+    EXPECT_EQ (entries (q.scFixString()), entries (p.scFixString()));
+    EXPECT_EQ (entries (q.spotFixString()), entries (p.spotFixString()));
 }
 
 TEST (FixText, HeardTimeline)
@@ -97,15 +108,15 @@ TEST (FixText, HeardTimeline)
     TarovinProcessor p;
     EXPECT_TRUE (p.heardString().isEmpty());
 
-    ProcessorProbe (p).heardGeneration = 3;
+    p.heardGeneration = 3;
     p.heard[0] = 9;
-    ProcessorProbe (p).heardGen[0] = 3;
+    p.heardGen[0] = 3;
     p.heard[2] = 14;
-    ProcessorProbe (p).heardGen[2] = 2;
+    p.heardGen[2] = 2;
     EXPECT_EQ (p.heardString(), "9,,~14");
 
     p.heard[1023] = 0;
-    ProcessorProbe (p).heardGen[1023] = 3;
+    p.heardGen[1023] = 3;
     const auto text = p.heardString();
     EXPECT_TRUE (text.startsWith ("9,,~14,,"));
     EXPECT_TRUE (text.endsWith (",0"));

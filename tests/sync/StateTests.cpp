@@ -1,8 +1,12 @@
 #include "SyncTestHelpers.h"
-#include "ProcessorProbe.h"
 #include "Common/SizeLimits.h"
 
+using synctest::current;
 using synctest::json;
+using synctest::pageText;
+using synctest::restartsAtTheNextBlock;
+using synctest::settle;
+using synctest::storedSync;
 using synctest::restore;
 using synctest::stateOf;
 
@@ -76,19 +80,19 @@ TEST (State, RoundTripIsByteIdentical)
     EXPECT_EQ (stateOf (restored), first);
 
     EXPECT_TRUE (synctest::samePlayData (synctest::current (restored), synctest::current (source)));
-    EXPECT_EQ (ProcessorProbe (restored).uiJson, ProcessorProbe (source).uiJson);
+    EXPECT_EQ (pageText (restored), pageText (source));
     EXPECT_EQ (restored.w.load(), 1500);
     EXPECT_EQ (restored.h.load(), 900);
     EXPECT_EQ (restored.sound.load(), 3);
     EXPECT_FLOAT_EQ (restored.volume.load(), 1.2f);
     EXPECT_EQ (restored.everyBeat.load(), 1);
-    EXPECT_EQ (ProcessorProbe (restored).keyOverride.load(), 2741);
-    EXPECT_EQ (ProcessorProbe (restored).playing.load(), 3);
-    EXPECT_EQ (ProcessorProbe (restored).pageNotesMode.load(), 1);
-    EXPECT_EQ (ProcessorProbe (restored).latch.load(), 1);
-    EXPECT_EQ (ProcessorProbe (restored).thru.load(), 1);
-    EXPECT_FLOAT_EQ (ProcessorProbe (restored).thruLevel.load(), 0.35f);
-    EXPECT_EQ (ProcessorProbe (restored).syncAudition.load(), 0);
+    EXPECT_EQ (restored.appliedSettings().keyOverride, 2741);
+    EXPECT_EQ (restored.appliedSettings().playing, 3);
+    EXPECT_EQ (restored.appliedSettings().pageNotesMode, 1);
+    EXPECT_EQ (restored.appliedSettings().latch, 1);
+    EXPECT_EQ (restored.appliedSettings().thru, 1);
+    EXPECT_FLOAT_EQ (restored.appliedSettings().thruLevel, 0.35f);
+    EXPECT_EQ (restored.appliedSettings().syncAudition, 0);
     EXPECT_EQ (restored.scFixString(), "0:9,7:4");
     EXPECT_EQ (restored.spotFixString(), "3:60,1023:12");
 
@@ -102,7 +106,9 @@ TEST (State, MissingKeysTakeTheirDefaults)
     TarovinProcessor p;
     configure (p);
     p.listen = 0;
-    const auto* snapshot = ProcessorProbe (p).currentPlayData.load();
+    settle (p);
+    ASSERT_FALSE (restartsAtTheNextBlock (p));
+    const auto serial = current (p).serial;
     const auto count = p.syncCount.load();
 
     restore (p, R"({"w": 5000, "h": 100})");
@@ -114,9 +120,9 @@ TEST (State, MissingKeysTakeTheirDefaults)
     EXPECT_EQ (p.everyBeat.load(), 0);
     EXPECT_TRUE (p.scFixString().isEmpty());
     EXPECT_TRUE (p.spotFixString().isEmpty());
-    EXPECT_EQ (ProcessorProbe (p).currentPlayData.load(), snapshot) << "no \"sync\": the snapshot stays";
+    EXPECT_EQ (current (p).serial, serial) << "no \"sync\": the snapshot stays";
     EXPECT_EQ (p.syncCount.load(), count + 1);
-    EXPECT_EQ (ProcessorProbe (p).resetRequest.load(), 1);
+    EXPECT_TRUE (restartsAtTheNextBlock (p));
 #if TAROVIN_INSTRUMENT
     EXPECT_EQ (p.getLatencySamples(), 44100);
 #else
@@ -223,17 +229,19 @@ TEST (State, UnreadableDocumentsOnlyRequestAReset)
         configure (p);
         const auto before = stateOf (p);
         const auto count = p.syncCount.load();
+        settle (p);
         restore (p, d);
-        EXPECT_EQ (ProcessorProbe (p).resetRequest.load(), 1) << d.substr (0, 40);
+        EXPECT_TRUE (restartsAtTheNextBlock (p)) << d.substr (0, 40);
         EXPECT_EQ (stateOf (p), before) << d.substr (0, 40);
         EXPECT_EQ (p.syncCount.load(), count) << d.substr (0, 40);
     }
 
     TarovinProcessor p;
+    settle (p);
     p.setStateInformation (nullptr, 0);
     p.setStateInformation (nullptr, 100);
     p.setStateInformation ("{}", -5);
-    EXPECT_EQ (ProcessorProbe (p).resetRequest.load(), 1);
+    EXPECT_TRUE (restartsAtTheNextBlock (p));
     EXPECT_EQ (p.syncCount.load(), 0);
 }
 
@@ -271,10 +279,10 @@ TEST (State, StoredSyncThatIsNoObjectKeepsTheSnapshot)
     {
         TarovinProcessor p;
         p.applySync (json (R"({"playing": 5})"));
-        const auto* snapshot = ProcessorProbe (p).currentPlayData.load();
+        const auto serial = current (p).serial;
         restore (p, doc);
-        EXPECT_EQ (ProcessorProbe (p).currentPlayData.load(), snapshot) << doc;
-        EXPECT_EQ (ProcessorProbe (p).playing.load(), 5) << doc;
+        EXPECT_EQ (current (p).serial, serial) << doc;
+        EXPECT_EQ (p.appliedSettings().playing, 5) << doc;
         EXPECT_EQ (p.syncCount.load(), 1) << doc;
     }
 }
@@ -283,9 +291,9 @@ TEST (State, StoredSyncIsApplied)
 {
     TarovinProcessor p;
     restore (p, R"({"sync": "{\"playing\": 4, \"slots\": [{\"range\": 1}], \"keyOverride\": 1e12}"})");
-    EXPECT_EQ (ProcessorProbe (p).playing.load(), 4);
+    EXPECT_EQ (p.appliedSettings().playing, 4);
     EXPECT_EQ (synctest::current (p).range[0], 1);
-    EXPECT_EQ (ProcessorProbe (p).keyOverride.load(), 4095);
+    EXPECT_EQ (p.appliedSettings().keyOverride, 4095);
     EXPECT_EQ (p.syncCount.load(), 1);
 }
 
@@ -296,11 +304,11 @@ TEST (State, MalformedTextInsideTheStateIsMadeSafe)
                       "99999999999999999999999999, \\\"anchor\\\": 1e-9999999999}\"}";
     TarovinProcessor p;
     restore (p, doc);
-    EXPECT_EQ (ProcessorProbe (p).playing.load(), 7);
+    EXPECT_EQ (p.appliedSettings().playing, 7);
     EXPECT_EQ (synctest::current (p).anchor, 0);
     EXPECT_EQ (p.scFixString(), "3:4");
     // A lead byte whose sequence breaks off, then a stray continuation byte: two U+FFFD.
-    EXPECT_EQ (ProcessorProbe (p).uiJson, "\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ (pageText (p), "\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 TEST (State, AStoredSyncLargerThanThePluginKeepsIsLeftOut)
@@ -323,28 +331,28 @@ TEST (State, AStoredSyncLargerThanThePluginKeepsIsLeftOut)
     const auto large = stateWithUi (sizelimits::maxSyncBytes);
     p.setStateInformation (large.data(), (int) large.size());
     EXPECT_EQ (p.sound.load(), 2); // the rest of the state is read
-    EXPECT_EQ (ProcessorProbe (p).playing.load(), 3);
-    EXPECT_EQ (ProcessorProbe (p).uiJson, "kept");
+    EXPECT_EQ (p.appliedSettings().playing, 3);
+    EXPECT_EQ (pageText (p), "kept");
 
     // What the plug-in stores it restores.
     const auto fits = stateWithUi (sizelimits::maxSyncBytes - 64);
     p.setStateInformation (fits.data(), (int) fits.size());
-    EXPECT_EQ (ProcessorProbe (p).playing.load(), 5);
-    EXPECT_EQ (ProcessorProbe (p).uiJson.size(), sizelimits::maxSyncBytes - 64);
+    EXPECT_EQ (p.appliedSettings().playing, 5);
+    EXPECT_EQ (pageText (p).size(), sizelimits::maxSyncBytes - 64);
 }
 
 TEST (State, SyncDataLargerThanTheStateKeepsIsRefusedWhole)
 {
     TarovinProcessor p;
     ASSERT_TRUE (p.applySync (juce::JSON::parse (R"({"ui":"kept","playing":3})")));
-    const auto before = ProcessorProbe (p).syncJson;
+    const auto before = storedSync (p);
     const auto* snapshot = &synctest::current (p);
 
     auto* big = new juce::DynamicObject();
     big->setProperty ("ui", juce::String::repeatedString ("x", (int) sizelimits::maxSyncBytes));
     big->setProperty ("playing", 6);
     EXPECT_FALSE (p.applySync (juce::var (big)));
-    EXPECT_EQ (ProcessorProbe (p).playing.load(), 3);
-    EXPECT_EQ (ProcessorProbe (p).syncJson, before);
+    EXPECT_EQ (p.appliedSettings().playing, 3);
+    EXPECT_EQ (storedSync (p), before);
     EXPECT_EQ (&synctest::current (p), snapshot);
 }

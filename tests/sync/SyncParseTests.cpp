@@ -1,11 +1,12 @@
 #include "SyncTestHelpers.h"
-#include "ProcessorProbe.h"
 
 #include <cmath>
 #include <limits>
 
 using synctest::current;
 using synctest::json;
+using synctest::pageText;
+using synctest::storedSync;
 
 namespace
 {
@@ -195,9 +196,9 @@ TEST (SyncEvents, NonFiniteValuesTakeDefaultsOrLimits)
     EXPECT_EQ (s.range[0], 2);
     EXPECT_EQ (s.shift[0], 24);
     EXPECT_EQ (s.anchor, std::numeric_limits<int32_t>::max());
-    EXPECT_EQ (ProcessorProbe (p).keyOverride.load(), 0);
-    EXPECT_FLOAT_EQ (ProcessorProbe (p).thruLevel.load(), 1.0f);
-    EXPECT_EQ (ProcessorProbe (p).playing.load(), 0);
+    EXPECT_EQ (p.appliedSettings().keyOverride, 0);
+    EXPECT_FLOAT_EQ (p.appliedSettings().thruLevel, 1.0f);
+    EXPECT_EQ (p.appliedSettings().playing, 0);
 }
 
 TEST (SyncEvents, ListsKeepTheirFirst2048)
@@ -284,18 +285,27 @@ TEST (SyncSettings, ClampTable)
         { R"({"syncAudition": "-2147483648"})", 0, 0, 0, 0, 1, 0, 1.0f },
     };
 
+    // Each message goes to a fresh processor and to one whose earlier "sync" set every
+    // setting the other way: whatever the message leaves, it sets.
+    const auto opposite = json (R"({"keyOverride": 7, "playing": 6, "mode": "prog", "thru": true,
+                                    "thruLevel": 0.3, "syncAudition": false, "anchor": 9})");
     for (const auto& c : cases)
     {
-        TarovinProcessor p;
-        ProcessorProbe (p).syncAudition = 7; // proves the message sets it
-        p.applySync (json (c.message));
-        EXPECT_EQ (ProcessorProbe (p).keyOverride.load(), c.keyOverride) << c.message;
-        EXPECT_EQ (ProcessorProbe (p).playing.load(), c.playing) << c.message;
-        EXPECT_EQ (ProcessorProbe (p).pageNotesMode.load(), c.pageNotesMode) << c.message;
-        EXPECT_EQ (ProcessorProbe (p).thru.load(), c.thru) << c.message;
-        EXPECT_EQ (ProcessorProbe (p).syncAudition.load(), c.syncAudition) << c.message;
-        EXPECT_EQ (current (p).anchor, c.anchor) << c.message;
-        EXPECT_FLOAT_EQ (ProcessorProbe (p).thruLevel.load(), c.thruLevel) << c.message;
+        for (const bool fresh : { true, false })
+        {
+            TarovinProcessor p;
+            if (! fresh)
+                p.applySync (opposite);
+            p.applySync (json (c.message));
+            const auto s = p.appliedSettings();
+            EXPECT_EQ (s.keyOverride, c.keyOverride) << c.message << fresh;
+            EXPECT_EQ (s.playing, c.playing) << c.message << fresh;
+            EXPECT_EQ (s.pageNotesMode, c.pageNotesMode) << c.message << fresh;
+            EXPECT_EQ (s.thru, c.thru) << c.message << fresh;
+            EXPECT_EQ (s.syncAudition, c.syncAudition) << c.message << fresh;
+            EXPECT_EQ (current (p).anchor, c.anchor) << c.message << fresh;
+            EXPECT_FLOAT_EQ (s.thruLevel, c.thruLevel) << c.message << fresh;
+        }
     }
 }
 
@@ -318,9 +328,10 @@ TEST (SyncSettings, LatchNeedsThePageMarker)
     for (const auto& c : cases)
     {
         TarovinProcessor p;
-        ProcessorProbe (p).latch = 1;
+        p.applySync (json (R"({"latch": true, "ui": "{\"f102\":true}"})")); // latched before
+        ASSERT_EQ (p.appliedSettings().latch, 1);
         p.applySync (json (c.message));
-        EXPECT_EQ (ProcessorProbe (p).latch.load(), c.latch) << c.message;
+        EXPECT_EQ (p.appliedSettings().latch, c.latch) << c.message;
     }
 }
 
@@ -330,16 +341,16 @@ TEST (SyncStrings, KeepsThePageStateAndTheWholeMessage)
     const auto message = json (R"({"ui": "{\"x\":\"é\\n\"}", "playing": 2,
                                    "slots": [{"ev": [[0,0,10,0,0,100,0,0,0,0,0]]}]})");
     p.applySync (message);
-    EXPECT_EQ (juce::String::fromUTF8 (ProcessorProbe (p).uiJson.c_str()), message["ui"].toString());
-    EXPECT_EQ (ProcessorProbe (p).syncJson, juce::JSON::toString (message, true).toStdString());
-    EXPECT_EQ (ProcessorProbe (p).syncJson.find ('\n'), std::string::npos);
+    EXPECT_EQ (p.pageState(), message["ui"].toString());
+    EXPECT_EQ (storedSync (p), juce::JSON::toString (message, true).toStdString());
+    EXPECT_EQ (storedSync (p).find ('\n'), std::string::npos);
 
     // A page state that is not text does not leak JUCE's object description.
     p.applySync (json (R"({"ui": {"x": 1}})"));
-    EXPECT_TRUE (ProcessorProbe (p).uiJson.empty());
+    EXPECT_TRUE (pageText (p).empty());
     p.applySync (json ("{}"));
-    EXPECT_TRUE (ProcessorProbe (p).uiJson.empty());
-    EXPECT_EQ (ProcessorProbe (p).syncJson, "{}");
+    EXPECT_TRUE (pageText (p).empty());
+    EXPECT_EQ (storedSync (p), "{}");
 }
 
 TEST (SyncStrings, NonObjectMessagePublishesTheDefaults)
@@ -350,8 +361,8 @@ TEST (SyncStrings, NonObjectMessagePublishesTheDefaults)
     {
         p.applySync (odd);
         EXPECT_EQ (current (p).range[0], 2);
-        EXPECT_EQ (ProcessorProbe (p).playing.load(), 0);
-        EXPECT_EQ (ProcessorProbe (p).syncJson, "{}"); // so the state restores to these same defaults
+        EXPECT_EQ (p.appliedSettings().playing, 0);
+        EXPECT_EQ (storedSync (p), "{}"); // so the state restores to these same defaults
     }
 }
 

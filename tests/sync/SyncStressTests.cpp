@@ -1,5 +1,7 @@
 #include "Processor/PluginProcessor.h"
-#include "ProcessorProbe.h"
+#include "Processor/PlayDataHandOver.h"
+
+#include "FakePlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 // loading a snapshot and publishing it. The hand-over clock runs 100 times fast, so
 // the two-second grace is 20 ms of real time and a 30 ms stall outlasts it: without
 // the re-check after publishing, the stalled loop would read a freed snapshot.
+// Then the same load on the whole processor: "sync" writers, a host saving and
+// restoring its state, and real blocks on an audio thread.
 // Run under ThreadSanitizer and AddressSanitizer for the verdict that matters.
 
 namespace
@@ -45,6 +49,23 @@ juce::var message (int n)
     return juce::var (data);
 }
 
+/** The snapshot message n becomes: what applySync builds from it. */
+std::unique_ptr<PlayData> snapshotOf (int n)
+{
+    auto d = std::make_unique<PlayData>();
+    for (int i = 0; i < n % 40 + 1; ++i)
+    {
+        arp::Ev e;
+        e.t = n % 15000;
+        e.dur = 120;
+        e.k = i;
+        e.bar = i % 8;
+        d->ev[0].push_back (e);
+    }
+    d->anchor = n;
+    return d;
+}
+
 bool consistent (const PlayData& d)
 {
     if (d.anchor == 0)
@@ -61,16 +82,95 @@ bool consistent (const PlayData& d)
 
 TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
 {
-    TarovinProcessor p;
+    PlayDataHandOver handOver;
     const auto start = Clock::now();
-    ProcessorProbe (p).playData.handOverClock = [start]
-    { return 100.0 * std::chrono::duration<double> (Clock::now() - start).count(); };
+    handOver.handOverClock = [start] { return 100.0 * std::chrono::duration<double> (Clock::now() - start).count(); };
 
     const auto deadline =
         start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (stressSeconds()));
     std::atomic<bool> stop { false };
     std::atomic<int> nextMessage { 1 };
     std::atomic<int> torn { 0 }, blocks { 0 }, stalls { 0 }, refused { 0 };
+
+    const auto writer = [&]
+    {
+        while (! stop.load())
+        {
+            handOver.handOver (snapshotOf (nextMessage.fetch_add (1)));
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    };
+
+    const auto audio = [&]
+    {
+        std::mt19937 rng (99);
+        PlayData* playing = nullptr;
+        int pendingBlocks = 0;
+
+        while (! stop.load())
+        {
+            auto* snapshot = handOver.current();
+
+            if (rng() % 60 == 0)
+            {
+                // A stalled block: the loaded pointer may be freed meanwhile.
+                std::this_thread::sleep_for (std::chrono::milliseconds (30));
+                stalls.fetch_add (1);
+            }
+
+            if (playing != nullptr && snapshot != playing && pendingBlocks > 0)
+            {
+                --pendingBlocks; // waiting for the bar line: the older one keeps playing
+                playing = handOver.publishPlayData (playing);
+            }
+            else
+            {
+                auto* got = handOver.publishPlayData (snapshot);
+                if (got != snapshot)
+                    refused.fetch_add (1);
+                playing = got;
+                pendingBlocks = (int) (rng() % 6);
+            }
+
+            if (! consistent (*playing))
+                torn.fetch_add (1);
+            blocks.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    };
+
+    std::thread a (audio), w1 (writer), w2 (writer);
+    while (Clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    stop = true;
+    a.join();
+    w1.join();
+    w2.join();
+
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (nextMessage.load(), 10);
+    std::printf ("blocks %d, messages %d, stalls %d, stale pointers refused %d, retired now %zu\n",
+                 blocks.load(),
+                 nextMessage.load(),
+                 stalls.load(),
+                 refused.load(),
+                 handOver.retiredSerials().size());
+}
+
+TEST (SyncStress, TheProcessorUnderSyncStateAndBlocksStaysWhole)
+{
+    TarovinProcessor p;
+    FakePlayHead head;
+    head.playing = true;
+    p.setPlayHead (&head);
+    p.prepareToPlay (44100.0, 256);
+
+    const auto deadline = Clock::now()
+                          + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (stressSeconds()));
+    std::atomic<bool> stop { false };
+    std::atomic<int> nextMessage { 1 };
+    std::atomic<int> blocks { 0 }, notesOn { 0 };
 
     const auto writer = [&]
     {
@@ -94,39 +194,23 @@ TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
         }
     };
 
+    // Real blocks with a chord held, so every snapshot that arrives is rendered.
     const auto audio = [&]
     {
-        std::mt19937 rng (99);
-        PlayData* playing = nullptr;
-        int pendingBlocks = 0;
-
-        while (! stop.load())
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (8192);
+        for (int b = 0; ! stop.load(); ++b)
         {
-            auto* snapshot = ProcessorProbe (p).currentPlayData.load();
-
-            if (rng() % 60 == 0)
-            {
-                // A stalled block: the loaded pointer may be freed meanwhile.
-                std::this_thread::sleep_for (std::chrono::milliseconds (30));
-                stalls.fetch_add (1);
-            }
-
-            if (playing != nullptr && snapshot != playing && pendingBlocks > 0)
-            {
-                --pendingBlocks; // waiting for the bar line: the older one keeps playing
-                playing = ProcessorProbe (p).playData.publishPlayData (playing);
-            }
-            else
-            {
-                auto* got = ProcessorProbe (p).playData.publishPlayData (snapshot);
-                if (got != snapshot)
-                    refused.fetch_add (1);
-                playing = got;
-                pendingBlocks = (int) (rng() % 6);
-            }
-
-            if (! consistent (*playing))
-                torn.fetch_add (1);
+            midi.clear();
+            if (b == 0)
+                for (int n : { 60, 64, 67 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 100), 0);
+            buffer.clear();
+            p.processBlock (buffer, midi);
+            for (const auto m : p.lastBlockMidi())
+                notesOn.fetch_add (m.getMessage().isNoteOn() ? 1 : 0);
+            head.advance (256, 44100.0);
             blocks.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
@@ -141,13 +225,9 @@ TEST (SyncStress, HandOverUnderLoadNeverTearsOrFrees)
     w2.join();
     h.join();
 
-    EXPECT_EQ (torn.load(), 0);
     EXPECT_GT (blocks.load(), 10);
     EXPECT_GT (nextMessage.load(), 10);
-    std::printf ("blocks %d, messages %d, stalls %d, stale pointers refused %d, retired now %zu\n",
-                 blocks.load(),
-                 nextMessage.load(),
-                 stalls.load(),
-                 refused.load(),
-                 ProcessorProbe (p).retiredList.size());
+    // The last "sync" or restore left a whole snapshot behind.
+    EXPECT_TRUE (consistent (p.newestPlayData()));
+    std::printf ("blocks %d, messages %d, notes %d\n", blocks.load(), nextMessage.load(), notesOn.load());
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Processor/PluginProcessor.h"
-#include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +16,46 @@ inline juce::var json (const std::string& text)
     return v;
 }
 
-inline const PlayData& current (const TarovinProcessor& p) { return *ProcessorProbe (p).currentPlayData.load(); }
+inline const PlayData& current (const TarovinProcessor& p) { return p.newestPlayData(); }
 
-/** A processor whose hand-over clock the test drives. */
-struct ClockedProcessor
+/** The "sync" text the processor keeps for its state, as getStateInformation stores it. */
+inline std::string storedSync (TarovinProcessor& p)
 {
-    TarovinProcessor p;
-    double now = 1000.0;
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto state = juce::JSON::parse (juce::String::fromUTF8 ((const char*) block.getData()));
+    return state["sync"].toString().toStdString();
+}
 
-    ClockedProcessor()
-    {
-        ProcessorProbe (p).playData.handOverClock = [this] { return now; };
-    }
-};
+/** The page's own state text the processor keeps, as the next "init" hands it back. */
+inline std::string pageText (const TarovinProcessor& p) { return p.pageState().toStdString(); }
+
+/** One block of 64 samples with no play head: plays nothing unless asked to. */
+inline void runBlock (TarovinProcessor& p)
+{
+    juce::AudioBuffer<float> audio (2, 64);
+    audio.clear();
+    juce::MidiBuffer none;
+    p.processBlock (audio, none);
+}
+
+/** Prepared, with the reset that preparing asks for already taken by a block. */
+inline void settle (TarovinProcessor& p)
+{
+    p.prepareToPlay (44100.0, 64);
+    runBlock (p);
+}
+
+/** Whether the next block restarts playback: a reset request forgets the published key
+    at the next block, which otherwise stays as it was. Runs one block that plays nothing,
+    on a processor made ready with `settle`. */
+inline bool restartsAtTheNextBlock (TarovinProcessor& p)
+{
+    p.auditionOn.store (0);
+    p.keyWord.store (77);
+    runBlock (p);
+    return p.keyWord.load() == 0;
+}
 
 inline std::vector<uint8_t> stateOf (TarovinProcessor& p)
 {
