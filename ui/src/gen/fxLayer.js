@@ -69,10 +69,15 @@ function hitsOf(events, pool) {
         if (pool.length <= hits.length) pool.push({ t: 0, evs: [], count: 1, fixed: false });
         cur = pool[hits.length];
         cur.t = e.t;
-        cur.evs.length = 0;
+        // Most hits hold one event: its list is kept (shortening a list costs more than a new one).
+        if (cur.evs.length === 1) cur.evs[0] = e;
+        else cur.evs = [e];
         cur.count = 1;
-        cur.fixed = false;
-      } else cur = { t: e.t, evs: [], count: 1, fixed: false };
+        cur.fixed = !!e.fix;
+        hits.push(cur);
+        continue;
+      }
+      cur = { t: e.t, evs: [], count: 1, fixed: false };
       hits.push(cur);
     }
     cur.evs.push(e);
@@ -240,31 +245,43 @@ function echoes(hits, amount, r, step, spb, added) {
 
 /** Hits in strictly rising tick order (as hits are kept between the steps). */
 function inRisingOrder(hits) {
-  for (let i = 1; i < hits.length; i++) if (!(hits[i - 1].t < hits[i].t)) return false;
+  for (let i = 0; i < hits.length; i++) {
+    if (!Number.isFinite(hits[i].t)) return false;
+    if (i > 0 && !(hits[i - 1].t < hits[i].t)) return false;
+  }
   return true;
 }
 
+const finiteTicks = (hits) => hits.every((h) => Number.isFinite(h.t));
+
 function joinAdded(hits, added) {
   if (!added.length) return hits;
-  const taken = new Set();
-  for (const h of hits) taken.add(h.t);
-  const join = [];
-  for (const h of added) {
-    if (taken.has(h.t)) continue;
-    taken.add(h.t);
-    join.push(h);
+  if (!inRisingOrder(hits) || !finiteTicks(added)) {
+    const taken = new Set();
+    for (const h of hits) taken.add(h.t);
+    const join = [];
+    for (const h of added) {
+      if (taken.has(h.t)) continue;
+      taken.add(h.t);
+      join.push(h);
+    }
+    return byTick(hits.concat(join));
   }
-  if (!inRisingOrder(hits)) return byTick(hits.concat(join));
-  // Every tick is now taken once, so the order by tick is the only one:
-  // the joining hits in order, merged into the hits.
-  const more = byTick(join);
-  const out = new Array(hits.length + more.length);
+  // In order of tick (equal ticks in the order added), the first added on a
+  // tick joins unless a hit is there; every tick is then taken once, so the
+  // joined list is the two merged.
+  const more = byTick(added);
+  const out = [];
   let i = 0;
-  let j = 0;
-  let o = 0;
-  while (i < hits.length && j < more.length) out[o++] = more[j].t < hits[i].t ? more[j++] : hits[i++];
-  while (i < hits.length) out[o++] = hits[i++];
-  while (j < more.length) out[o++] = more[j++];
+  let lastT = NaN;
+  for (const h of more) {
+    if (h.t === lastT) continue;
+    lastT = h.t;
+    while (i < hits.length && hits[i].t < h.t) out.push(hits[i++]);
+    if (i < hits.length && hits[i].t === h.t) continue;
+    out.push(h);
+  }
+  while (i < hits.length) out.push(hits[i++]);
   return out;
 }
 

@@ -63,6 +63,30 @@ function stepLength(st, feel, energy, r) {
 }
 
 const playSteps = (g) => seqSteps(g);
+
+// The tables are frozen, so what a Character draws from on a range or grid is
+// worked out once (every candidate of a fill asks).
+const ordersFor = new Map();
+const rhythmsFor = new Map();
+
+/** The Character's note orders that fit the range, in draw order (not to be changed). */
+function charOrders(char, range) {
+  const key = `${char}|${range}`;
+  let list = ordersFor.get(key);
+  if (!list) ordersFor.set(key, (list = Object.freeze((SEQ_CHAR[char] || SEQ_CHAR.Pulse).filter((k) => patFits(patOf(k), range)))));
+  return list;
+}
+
+/** The Character's rhythms on the grid's table, in draw order (not to be changed). */
+function charRhythms(char, spb, table) {
+  const key = `${char}|${spb}`;
+  let list = rhythmsFor.get(key);
+  if (!list) {
+    const onGrid = (m) => !!table && Object.prototype.hasOwnProperty.call(table, m);
+    rhythmsFor.set(key, (list = Object.freeze(SEQ_MCHAR[char].filter(onGrid))));
+  }
+  return list;
+}
 const sameList = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
 
 function withRiff(g, alt) {
@@ -97,7 +121,7 @@ export function buildSeq(settings, seed) {
   const n = 3 * range;
   const genre = genreOf(st.agenre);
   const fits = (key) => patFits(patOf(key), range);
-  const candidates = (SEQ_CHAR[char] || SEQ_CHAR.Pulse).filter(fits);
+  const candidates = charOrders(char, range);
   const tierW = [1.5 - surprise, 0.9, 0.25 + 1.1 * surprise];
   let pat = wpick(candidates, candidates.map((k) => tierW[patOf(k).tier]), r);
   if (genre) {
@@ -127,7 +151,7 @@ export function buildSeq(settings, seed) {
   // Rhythm.
   const table = maskTableFor(spb);
   const onGrid = (m) => !!table && Object.prototype.hasOwnProperty.call(table, m);
-  const charMasks = SEQ_MCHAR[char].filter(onGrid);
+  const charMasks = charRhythms(char, spb, table);
   let mask = charMasks.length ? pick(charMasks, r) : 'full';
   if (energy > 0.8 && r() < 0.5) mask = 'full';
   if (energy < 0.3 && onGrid('sparse') && r() < 0.5) mask = 'sparse';
