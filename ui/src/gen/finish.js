@@ -103,9 +103,10 @@ export function finish(g, raw) {
 /**
  * finish over records the laws may change in place: made for this call
  * alone, with every field ownRecord writes, in its order (as seqRaw makes
- * them). Records out of step order are put in order first.
+ * them). Records out of step order are put in order first. With vl the
+ * events carry the voice-leading mark (vl 1) as their last field.
  */
-export function finishOwn(g, own) {
+export function finishOwn(g, own, vl = false) {
   const stepT = g.stepT;
   const spb = BAR / stepT;
   const total = BARS * spb;
@@ -166,11 +167,19 @@ export function finishOwn(g, own) {
     off = round(clamp(off, -lim, lim));
     if (local === 0) off = clamp(off, 0, 3);
 
-    const e = {
-      t: rec.gs * stepT, off, dur, k: rec.k, oct: rec.oct, vel,
-      ghost: !!rec.ghost, pass: rec.pass || 0, resolve: !!rec.resolve, ant: !!rec.ant,
-      bar: rec.bar, fill: !!rec.fill, st: rec.st, local, tri: rec.tri, fix: undefined,
-    };
+    const t = rec.gs * stepT;
+    // A voice-led idea's events are made with their mark: added later, it cost a store of its own per event.
+    const e = vl
+      ? {
+        t, off, dur, k: rec.k, oct: rec.oct, vel,
+        ghost: !!rec.ghost, pass: rec.pass || 0, resolve: !!rec.resolve, ant: !!rec.ant,
+        bar: rec.bar, fill: !!rec.fill, st: rec.st, local, tri: rec.tri, fix: undefined, vl: 1,
+      }
+      : {
+        t, off, dur, k: rec.k, oct: rec.oct, vel,
+        ghost: !!rec.ghost, pass: rec.pass || 0, resolve: !!rec.resolve, ant: !!rec.ant,
+        bar: rec.bar, fill: !!rec.fill, st: rec.st, local, tri: rec.tri, fix: undefined,
+      };
     events.push(e);
   }
   return g.maxNotes !== undefined ? capNotes(events, g.maxNotes) : events;

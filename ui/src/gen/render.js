@@ -81,7 +81,7 @@ export function makeRender(given = {}) {
   /** The finished events of a genome that is no chord rhythm. */
   function finished(g) {
     // An arp pattern's records come lent in the laws' own shape, so the laws take them as they are.
-    if (!g.hook && g.sq) return seqLent(g, (recs) => finishOwn(g, recs));
+    if (!g.hook && g.sq) return seqLent(g, (recs) => finishOwn(g, recs, !!g.vl));
     return finish(g, stepRecords(g));
   }
 
@@ -98,8 +98,9 @@ export function makeRender(given = {}) {
     const events = core(g);
     if (!g.vl || g.kind === 'rhythm') return events;
     // The core and every layer under it build fresh event objects on each call, so they
-    // are marked in place: copying each one cost more than everything after it.
-    for (const e of events) e.vl = 1;
+    // are marked in place: copying each one cost more than everything after it. An arp
+    // pattern's finished events come marked already.
+    for (const e of events) if (e.vl !== 1) e.vl = 1;
     return events;
   }
 
