@@ -7,6 +7,8 @@
 //
 // It prints "ready" on its standard output once the editor's window is shown.
 
+#include "XvfbSession.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdio>
@@ -124,6 +126,9 @@ int main (int argc, char** argv)
         else
             return fail ("unknown option " + name);
     }
+    // Hosts install an X error handler of their own (GTK's, JUCE's application); without one
+    // Xlib ends the process on the first error, such as focusing a window not yet shown.
+    installLenientXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
     return host (juce::File (juce::String::fromUTF8 (argv[1])), state, title);
 }
