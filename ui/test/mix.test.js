@@ -151,6 +151,12 @@ test('a new Mix idea is the same whenever its chords are first read, and draws t
     }
   }
   resetSeedCounter();
+  const frozen = Object.freeze(makeMix({ char: 'Flow' }, RS, 3, 0.5));
+  resetSeedCounter();
+  const open = JSON.stringify(makeMix({ char: 'Flow' }, RS, 3, 0.5));
+  assert.equal(JSON.stringify(frozen), open, 'a frozen idea reads its chords too');
+  assert.equal(frozen.c, frozen.c);
+  resetSeedCounter();
   const g = makeMix({ char: 'Flow' }, RS, 3, 0.5);
   const own = makeRhythm(RS, 8);
   g.c = own;

@@ -129,17 +129,25 @@ function fitWhenRead(g, facts, rs, seed) {
     Object.defineProperty(g, 'c', { value, writable: true, enumerable: true, configurable: true });
     return value;
   };
+  let fitted;
+  let done = false;
   Object.defineProperty(g, 'c', {
     enumerable: true,
     configurable: true,
     get() {
-      const saved = seedCounterValue();
-      resetSeedCounter(counter);
-      try {
-        return settle(bare(fitOver(facts, rs, rng(seed)), false));
-      } finally {
-        resetSeedCounter(saved);
+      if (!done) {
+        const saved = seedCounterValue();
+        resetSeedCounter(counter);
+        try {
+          fitted = bare(fitOver(facts, rs, rng(seed)), false);
+          done = true;
+        } finally {
+          resetSeedCounter(saved);
+        }
       }
+      // A frozen genome keeps the accessor: it answers with the same chords.
+      if (!Object.isFrozen(g)) settle(fitted);
+      return fitted;
     },
     set: settle,
   });
