@@ -21,7 +21,33 @@ const stepOf = (g) => {
 
 // A bar's signature: where its events sit (30-tick units from the bar line)
 // and what they play. An empty bar is a shape of its own.
+// Each bar's signature is kept as its list of numbers (four an event) and
+// bars are compared number by number: the same count as comparing the texts
+// "at,k,oct,pass;...", which every number (a whole one) spells one way.
 function barShapes(events) {
+  const sigs = [[], [], [], [], [], [], [], []];
+  for (const e of events) {
+    const bar = Math.max(0, Math.min(BARS - 1, e.bar | 0));
+    const at = round(((Number(e.t) || 0) - bar * BAR) / 30);
+    if (!Number.isFinite(at)) return barShapeTexts(events);
+    sigs[bar].push(at, e.k | 0, e.oct | 0, Math.sign(Number(e.pass) || 0));
+  }
+  let shapes = 0;
+  for (let b = 0; b < BARS; b++) {
+    let seen = false;
+    for (let c = 0; c < b && !seen; c++) seen = sameNumbers(sigs[b], sigs[c]);
+    if (!seen) shapes++;
+  }
+  return shapes;
+}
+
+function sameNumbers(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+function barShapeTexts(events) {
   const sigs = new Array(BARS).fill('');
   for (const e of events) {
     const bar = Math.max(0, Math.min(BARS - 1, e.bar | 0));

@@ -55,11 +55,20 @@ export function notesPerBar(g) {
   return (hitCount(g.hits) * spbOf(g)) / g.L;
 }
 
+// The rhythm tables are frozen, so a rhythm's notes a bar on a cell depend on
+// the grid, the cell's length and the rhythm alone: worked out once each.
+const maskNotes = new Map();
+
 /** Notes a bar the cell would play with rhythm `mask` (step 0 forced as rsRemake does). */
 function maskNotesPerBar(g, mask) {
-  const { hits } = seqMask(g, mask);
-  if (!SEQ_LEAVE1.includes(mask) && mask !== 'offb8') hits[0] = true;
-  return (hitCount(hits) * spbOf(g)) / g.L;
+  const key = `${g.baseStepT || g.stepT}|${g.stepT}|${g.L}|${mask}`;
+  let n = maskNotes.get(key);
+  if (n === undefined) {
+    const { hits } = seqMask(g, mask);
+    if (!SEQ_LEAVE1.includes(mask) && mask !== 'offb8') hits[0] = true;
+    maskNotes.set(key, (n = (hitCount(hits) * spbOf(g)) / g.L));
+  }
+  return n;
 }
 
 /**

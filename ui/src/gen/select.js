@@ -58,10 +58,11 @@ function bump(map, key) {
 
 /**
  * Chooses `count` genomes. keep: genomes the new ones must differ from;
- * simMax: the similarity above which a candidate counts as one of them.
- * Returns { gs, why, tries, pool }.
+ * simMax: the similarity above which a candidate counts as one of them;
+ * onChosen(g, judged), when given, is told each chosen genome with what it
+ * was judged on ({ part, events, notes }). Returns { gs, why, tries, pool }.
  */
-export function selectIdeas(make, count0, keep, chordFor, simMax0) {
+export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
   const count = Math.max(0, Math.floor(Number(count0) || 0));
   const why = emptyWhy();
   // Nothing to fill: make nothing.
@@ -79,11 +80,12 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0) {
     const index = tries++;
     const g = make(index);
     if (!isGenome(g)) continue;
-    const { part, events, notes } = judgeIdea(g, chordFor);
+    const judged = judgeIdea(g, chordFor);
+    const { part, events, notes } = judged;
     const print = ideaPrint(notes);
     const sim = maxSim(print, keptPrints);
     const issues = ideaIssues(part, ideaStats(part, notes, events));
-    const c = { index, g, part, print, sim };
+    const c = { index, g, part, print, sim, judged };
     if (issues.length) {
       why[issues[0]]++;
       c.badness = issues.length + sim;
@@ -169,5 +171,6 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0) {
     }
   }
 
+  if (typeof onChosen === 'function') for (const c of chosen) onChosen(c.g, c.judged);
   return { gs: chosen.map((c) => c.g), why, tries, pool: passed.length };
 }
