@@ -99,6 +99,25 @@ def pitch_class(mono, rate, onset, window_ms=(15.0, 120.0)):
     return int(np.argmax(scores))
 
 
+def best_shift(mono, reference, at, rate, before_ms=5.0, after_ms=30.0, search_ms=4.0):
+    """How far (in seconds) the sound around sample `at` of `mono` lies from the same in
+    `reference`, and how alike the two are there (the best normalised correlation, 1 alike):
+    a note's start found against another render of the note, not by its own level."""
+    search = int(rate * search_ms / 1000.0)
+    a = max(search, at - int(rate * before_ms / 1000.0))
+    b = min(at + int(rate * after_ms / 1000.0), len(reference), len(mono) - search)
+    piece = reference[a:b]
+    if b - a < 16 or not np.any(piece):
+        return 0.0, 0.0
+    best = (-2.0, 0)
+    for lag in range(-search, search + 1):
+        other = mono[a + lag:b + lag]
+        likeness = float(np.dot(other, piece) / (np.linalg.norm(other) * np.linalg.norm(piece) + 1e-12))
+        if likeness > best[0]:
+            best = (likeness, lag)
+    return best[1] / rate, best[0]
+
+
 def notes_of(path):
     """The exported file's notes as [(seconds, pitch class)], its rate and whether every sample is finite."""
     samples, rate = read_wav(path)

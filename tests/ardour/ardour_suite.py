@@ -9,6 +9,12 @@ instrument plays them on its own synth; the MIDI effect plays Ardour's Reasonabl
 same track, and its export is compared with Reasonable Synth's own render of the expected notes
 (that synth starts some notes up to 1.3 ms early even from a plain region).
 
+The page cases play states the page made (tests/fixtures/page-edited-cards.json): a card with
+note edits and a song section picked on it, over C major 60/64/67 held for the 8 bars. The MIDI
+effect's export must sound as Reasonable Synth's render of the notes the page shows (the same
+onsets and pitches, the same loudness and lengths note by note) and unlike its render of the
+notes a fault would play (the card without its edits, the card in place of its section).
+
 ardour_suite.py --work DIR --instrument-lv2 BUNDLE --effect-lv2 BUNDLE
                 --instrument-vst3 BUNDLE --effect-vst3 BUNDLE [--jobs N] [--only TEXT]
 """
@@ -46,6 +52,16 @@ STEP_TIMEOUT = 90  # seconds a single Ardour run may take on a loaded machine (a
 
 STARTS = {"bar1": 0.0, "beat2": 1.0, "4s": 8.0}  # where the chord begins, in beats
 
+PAGE_FIXTURE = HERE.parent / "fixtures" / "page-edited-cards.json"
+PAGE_CHORD_ENDS = 32.0  # beats: the page's chord is held for the 8 bars
+PAGE_SESSION_END_SECONDS = 17.0
+PAGE_TICKS_PER_BEAT = 480
+ENVELOPE_MS = 10.0  # the loudness curves compared are RMS levels of 10 ms frames
+# Most a frame of the export may differ from the render of the page's notes, as a share of
+# the loudest frame; the fault's notes must differ at least three times as much somewhere.
+ENVELOPE_TOLERANCE = 0.08
+NOTE_LIKENESS = 0.9  # the least correlation of a note's first 30 ms with the render's
+
 EDITIONS = {
     "instrument": {"uri": "urn:duskvane:tarovin-instrument", "name": "Tarovin Instrument"},
     "effect": {"uri": "urn:duskvane:tarovin", "name": "Tarovin"},
@@ -60,6 +76,7 @@ class Case:
     listen: int = 0
     sync: bool = True
     reopen: bool = False
+    page: str = ""  # a case of the page fixture; for a reference, "<case>" or "<case>:instead"
 
     @property
     def name(self):
@@ -70,6 +87,8 @@ class Case:
             parts.append("no-sync")
         if self.reopen:
             parts.append("reopen")
+        if self.page:
+            parts.append("page-" + self.page.replace(":", "-"))
         return "_".join(parts)
 
 
@@ -85,7 +104,17 @@ def cases():
         table.append(Case("effect", fmt, "bar1", sync=False))
         table.append(Case("instrument", fmt, "bar1", 1, reopen=True))
         table.append(Case("effect", fmt, "bar1", reopen=True))
+        for page in page_cases():
+            table.append(Case("effect", fmt, "bar1", page=page))
     return table
+
+
+def page_fixture():
+    return {c["name"]: c for c in json.loads(PAGE_FIXTURE.read_text())["cases"]}
+
+
+def page_cases():
+    return list(page_fixture())
 
 
 def pattern_sync():
@@ -112,6 +141,9 @@ class Suite:
         self.lock = threading.Lock()
         self.references = {}
         self.reference_events = {start: threading.Event() for start in STARTS}
+        self.page = page_fixture()
+        self.page_renders = {}
+        self.page_render_events = {}
 
     def log(self, text):
         with self.lock:
@@ -182,6 +214,7 @@ class Suite:
         name = "case"
         start = STARTS[case.start]
         state = None
+        end_seconds = PAGE_SESSION_END_SECONDS if case.page else SESSION_END_SECONDS
 
         if case.edition == "reference":
             plugin, fmt, synth, preset = "-", "none", "1", "-"
@@ -190,7 +223,8 @@ class Suite:
             synth = "1" if case.edition == "effect" else "0"
             fmt = case.fmt
             plugin = edition["uri"] if fmt == "lv2" else edition["name"]
-            state = sessionfiles.plugin_state(pattern_sync() if case.sync else "", case.listen)
+            sync = json.dumps(self.page[case.page]["sync"]) if case.page else pattern_sync() if case.sync else ""
+            state = sessionfiles.plugin_state(sync, case.listen)
             preset = "-"
             if fmt == "lv2":
                 preset = "tarovin-test"
@@ -199,14 +233,24 @@ class Suite:
                 self.scan_vst3(env, folder)
 
         self.run(case.name, "make-session", ["ardour7-lua", str(HERE / "make_session.lua"), str(session), name,
-                                             plugin, fmt, synth, preset, str(int(SESSION_END_SECONDS * RATE))],
+                                             plugin, fmt, synth, preset, str(int(end_seconds * RATE))],
                  env, folder, success_mark="MAKE-SESSION-OK", fresh=session)
 
-        if case.edition == "reference":
+        if case.page:
+            region_beats = PAGE_CHORD_ENDS
+            if case.edition == "reference":
+                which, _, instead = case.page.partition(":")
+                rows = self.page[which]["instead" if instead else "notes"]
+                notes = [(t / PAGE_TICKS_PER_BEAT, d / PAGE_TICKS_PER_BEAT, pitch, vel) for t, d, pitch, vel in rows]
+            else:
+                notes = [(0.0, PAGE_CHORD_ENDS, n) for n in self.page[case.page]["held"]]
+        elif case.edition == "reference":
+            region_beats = CHORD_ENDS - start
             notes = [(b - start, EVENT_BEATS, pitch) for b, pitch in expected_notes(start)]
         else:
+            region_beats = CHORD_ENDS - start
             notes = [(0.0, CHORD_ENDS - start, n) for n in CHORD]
-        sessionfiles.add_region(session, name, start, CHORD_ENDS - start, notes)
+        sessionfiles.add_region(session, name, start, region_beats, notes)
         sessionfiles.make_range_the_sessions(session, name)
         sessionfiles.connect_to_master(session, name)
         if fmt == "vst3":
@@ -238,6 +282,80 @@ class Suite:
             raise RuntimeError(f"no reference render for the chord from {start}")
         return self.references[start]
 
+    def page_render(self, page):
+        """Reasonable Synth's own render of one list of the page fixture's notes (its samples),
+        made once."""
+        with self.lock:
+            first = page not in self.page_renders
+            if first:
+                self.page_renders[page] = None
+                self.page_render_events[page] = threading.Event()
+        if first:
+            try:
+                _, _, _, _, wav = self.render(Case("reference", "none", "bar1", page=page))
+                self.page_renders[page] = analysis.read_wav(wav)[0]
+            finally:
+                self.page_render_events[page].set()
+        self.page_render_events[page].wait()
+        if self.page_renders[page] is None:
+            raise RuntimeError(f"no render of the page's notes for {page}")
+        return self.page_renders[page]
+
+    def check_page(self, case, wav):
+        """The export against Reasonable Synth's renders of the page's notes and of the fault's:
+        each of the page's notes starts on the grid where the render has it, with its pitch, and
+        the loudness curve (velocities, lengths, notes left out) is the render's, not the fault's."""
+        c = self.page[case.page]
+        want_samples = self.page_render(case.page)
+        instead_samples = self.page_render(case.page + ":instead")
+        got_samples, _ = analysis.read_wav(wav)
+        got_mono, want_mono = (np.nan_to_num(x).mean(axis=1) for x in (got_samples, want_samples))
+        problems = []
+
+        late, unlike, wrong = [], [], []
+        for i, (tick, _, pitch, _) in enumerate(c["notes"]):
+            at = int(round(tick / PAGE_TICKS_PER_BEAT * SECONDS_PER_BEAT * RATE))
+            shift, likeness = analysis.best_shift(got_mono, want_mono, at, RATE)
+            if likeness < NOTE_LIKENESS:
+                unlike.append((i, likeness))
+            elif abs(shift) > ONSET_TOLERANCE:
+                late.append((i, shift))
+            heard = analysis.pitch_class(got_mono, RATE, at)
+            if heard != pitch % 12:
+                wrong.append((i, heard))
+        name = lambda i: f"note {i} (tick {c['notes'][i][0]}, pitch {c['notes'][i][2]})"  # noqa: E731
+        if unlike:
+            i, likeness = unlike[0]
+            problems.append(f"{len(unlike)} of the page's notes do not sound as Reasonable Synth plays them; "
+                            f"{name(i)} is alike by {likeness:.2f} only")
+        if late:
+            i, shift = late[0]
+            problems.append(f"{len(late)} of the page's notes start off the grid by more than "
+                            f"{ONSET_TOLERANCE * 1000:.1f} ms; {name(i)} by {shift * 1000:+.2f} ms")
+        if wrong:
+            i, heard = wrong[0]
+            problems.append(f"{len(wrong)} of the page's notes sound at the wrong pitch; {name(i)} sounds as "
+                            f"{analysis.PITCH_NAMES[heard] if heard is not None else 'nothing'}")
+
+        got, want, instead = (envelope(x) for x in (got_samples, want_samples, instead_samples))
+        frames = min(len(got), len(want), len(instead))
+        peak = max(want.max(), 1e-9)
+        off = np.abs(got[:frames] - want[:frames]) / peak
+        fault = np.abs(instead[:frames] - want[:frames]) / peak
+        if fault.max() < 3 * ENVELOPE_TOLERANCE:
+            problems.append(f"the renders of the page's notes and of the fault's differ by {fault.max():.3f} at most: "
+                            "this check cannot tell them apart")
+        worst = int(np.argmax(off))
+        if off[worst] > ENVELOPE_TOLERANCE:
+            seconds = worst * ENVELOPE_MS / 1000.0
+            tick = seconds / SECONDS_PER_BEAT * PAGE_TICKS_PER_BEAT
+            before = lambda notes: max((n for n in notes if n[0] <= tick), key=lambda n: n[0], default=None)  # noqa: E731
+            problems.append(f"at {seconds:.2f} s (tick {tick:.0f}) the export's level is {off[worst]:.2f} of the peak "
+                            f"away from the page's notes, {np.abs(got[worst] - instead[worst]) / peak:.2f} from the "
+                            f"fault's; the page's note before is {before(c['notes'])}, the fault's {before(c['instead'])} "
+                            "([tick, length, pitch, velocity])")
+        return problems
+
     def check(self, case):
         folder, session, name, env, wav = self.render(case)
         found, rate, finite = analysis.notes_of(wav)
@@ -246,6 +364,9 @@ class Suite:
             problems.append(f"exported at {rate} Hz")
         if not finite:
             problems.append("the export holds samples that are not finite")
+
+        if case.page:
+            return problems + self.check_page(case, wav)
 
         if not case.sync:
             if found:
@@ -322,6 +443,14 @@ def compare(found, grid, pitch_classes, tolerance):
         problems.append(f"{len(wrong)} notes of the wrong pitch; note {i} at {times[i]:.4f} s is {name}, "
                         f"{analysis.PITCH_NAMES[pitch_classes[i]]} expected")
     return problems
+
+
+def envelope(samples):
+    """The RMS level of each ENVELOPE_MS frame of the mono mix."""
+    mono = np.nan_to_num(samples).mean(axis=1) if samples.size else np.zeros(0)
+    frame = int(RATE * ENVELOPE_MS / 1000.0)
+    frames = len(mono) // frame
+    return np.sqrt((mono[:frames * frame].reshape(frames, frame) ** 2).mean(axis=1))
 
 
 def copy_bundles(args):

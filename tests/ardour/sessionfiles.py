@@ -24,11 +24,12 @@ def _vlq(value):
 
 
 def smf(notes, velocity=100):
-    """A format-0 file of `notes`: (start in quarter notes, length in quarter notes, note number)."""
+    """A format-0 file of `notes`: (start in quarter notes, length in quarter notes, note number)
+    or the same with the note's own velocity after the number."""
     events = []
-    for start, length, note in notes:
+    for start, length, note, *own in notes:
         on = int(round(start * SMF_TICKS_PER_BEAT))
-        events.append((on, 1, bytes([0x90, note, velocity])))
+        events.append((on, 1, bytes([0x90, note, own[0] if own else velocity])))
         events.append((on + int(round(length * SMF_TICKS_PER_BEAT)), 0, bytes([0x80, note, 0])))
     events.sort(key=lambda e: (e[0], e[1]))  # a release before a start at the same tick
     track = bytearray(_vlq(0) + bytes([0xFF, 0x51, 3]) + int(60e6 / BPM).to_bytes(3, "big"))
