@@ -23,6 +23,8 @@ import { RSTYLE, PLAYER, LETTER_ACCENT } from './rhythmTables.js';
 import { sortEvents } from './events.js';
 
 const own = (obj, key) => typeof key === 'string' && Object.prototype.hasOwnProperty.call(obj, key);
+// The letters' accents by letter, looked up once a hit.
+const ACCENT = new Map(Object.entries(LETTER_ACCENT));
 const isHit = (c) => c !== undefined && c !== '.' && c !== '-';
 
 const BASS = [0, -1, false];
@@ -43,12 +45,18 @@ export const isBassHand = (v) => v[1] < 0 || v[3] === true;
  * playing order before an up-strum turns them round.
  */
 export function rVoices(g, c, l, first) {
+  return hitVoices(voicingOf(g), Array.isArray(g.vpat) ? g.vpat : null, g.color, c, l, first);
+}
+
+const voicingOf = (g) => (own(UPPER, g.voicing) ? g.voicing : 'close');
+
+/** rVoices with the genome's voicing, voicing patterns (or null) and colour read once. */
+function hitVoices(voicing, vpat, color, c, l, first) {
   if (c === 'f') return [[2, -1, false]];
   if (c === 'o') return [[0, 0, false, true]];
-  const voicing = own(UPPER, g.voicing) ? g.voicing : 'close';
   let upper = c === 'b' ? [] : UPPER[voicing];
   if (c === 'U') upper = upper.slice(-2);
-  const vp = Array.isArray(g.vpat) ? Number(g.vpat[l]) || 0 : null;
+  const vp = vpat ? Number(vpat[l]) || 0 : null;
   if (vp !== null && upper.length === 3 && (voicing === 'close' || voicing === 'split')) {
     if (vp === 1) upper = upper.slice(1);
     else if (vp === 2) upper = upper.slice(0, 2);
@@ -62,7 +70,7 @@ export function rVoices(g, c, l, first) {
   for (const v of upper) voices.push(v);
   let seventh = false;
   if (voicing === 'shell') seventh = c !== 'b';
-  else if (g.color && c !== 'b' && c !== 'U' && c !== 'g') seventh = vp === null || (first && vp === 0);
+  else if (color && c !== 'b' && c !== 'U' && c !== 'g') seventh = vp === null || (first && vp === 0);
   if (seventh) voices.push(SEVENTH);
   return voices;
 }
@@ -112,13 +120,19 @@ export function rhythmRender(g) {
   const keepsBass = g.voicing === 'split' || g.style === 'Comp' || g.style === 'Keys';
   const tmap = pocket && Array.isArray(g.tmap) ? g.tmap : null;
   const vmap = pocket && Array.isArray(g.vmap) ? g.vmap : null;
+  const pushes = Array.isArray(g.push) ? g.push : null;
+  const shuffle = g.feel === 'shuffle';
+  const strumF = player ? player.strum : 1;
+  const voicing = voicingOf(g);
+  const vpat = Array.isArray(g.vpat) ? g.vpat : null;
+  const n = seq.length;
   const r = rng(g.humSeed);
 
   let drift = 0;
   let lastBar = -1;
   const events = [];
   for (let i = 0; i < total; i++) {
-    const pos = i % seq.length;
+    const pos = i % n;
     const c = seq[pos];
     if (!isHit(c)) continue;
     const l = pos % spb;
@@ -130,8 +144,8 @@ export function rhythmRender(g) {
     lastBar = bar;
 
     let steps = 1;
-    while (i + steps < total && seq[(i + steps) % seq.length] === '-') steps++;
-    const push = !!(Array.isArray(g.push) && g.push[letterBar]);
+    while (i + steps < total && seq[(i + steps) % n] === '-') steps++;
+    const push = !!(pushes && pushes[letterBar]);
     const ant = push && pushed(seq, spb, letterBar, l);
 
     let dur;
@@ -144,24 +158,26 @@ export function rhythmRender(g) {
 
     drift = 0.8 * drift + (r() - 0.5) * 2 * human * 8 * tight * p;
     let off = round(drift + (r() - 0.5) * human * 10 * tight * p + lay * (0.5 + human) + (tmap ? Number(tmap[l]) || 0 : 0));
-    if (g.feel === 'shuffle' && l % 2 === 1) off += round(g.swing * step);
+    if (shuffle && l % 2 === 1) off += round(g.swing * step);
     off = clamp(off, lo, hi);
     if (local === 0 && !ant) off = Math.max(0, off);
 
-    let base = 92 + (own(LETTER_ACCENT, c) ? LETTER_ACCENT[c] : 0)
+    let base = 92 + (ACCENT.get(c) || 0)
       + (local === 0 ? 6 : spb === 16 && l % 4 === 0 ? 3 : 0)
       + DYN[bar] * (0.5 + 0.5 * energy);
     if (player) base += player.acc(l, c) + (first && player.bar1 ? player.bar1.vel : 0);
     if (vmap && c !== 'g') base += Number(vmap[l]) || 0;
 
-    let voices = rVoices(g, c, l, first);
-    if (c === 'U') voices = voices.slice().reverse();
-    const strumF = player ? player.strum : 1;
+    // A fresh list each hit, so an up-strum turns it round in place.
+    const voices = hitVoices(voicing, vpat, g.color, c, l, first);
+    if (c === 'U') voices.reverse();
     const spread = round((c === 'D' || c === 'U' ? 10 + 16 * human : 4 * human * tight) * strumF);
     const st = strength(local, step);
-    voices.forEach((v, j) => {
+    const last = voices.length - 1;
+    for (let j = 0; j <= last; j++) {
+      const v = voices[j];
       const bassHand = isBassHand(v);
-      let vel = base + (j === voices.length - 1 ? 4 : 0) - (bassHand ? 4 : 0)
+      let vel = base + (j === last ? 4 : 0) - (bassHand ? 4 : 0)
         + (player && c === 'D' ? 2 * j - 3 : 0) + (r() - 0.5) * 2 * human * 8;
       vel = clamp(round(vel), 20, 127);
       let d = dur;
@@ -171,7 +187,7 @@ export function rhythmRender(g) {
         ghost: c === 'g', pass: 0, resolve: false, ant, bar, fill: false, st, local, tri: v[2] ? true : undefined, fix: true,
       };
       events.push(e);
-    });
+    }
   }
   return sortEvents(events);
 }
