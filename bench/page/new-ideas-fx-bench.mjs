@@ -2,10 +2,11 @@
 // open cards over a fixed table of seeds and settings, for the Arp tab with
 // FX "auto" and "heavy", the Chord rhythm tab with FX "auto" and the Arp +
 // Chords tab on a 24-step grid (each at Calm-Busy 0 and +1). With --busy every other core spins while it runs
-// (--busy=N: N spinning threads, for a machine shared with others).
+// (--busy=N: N spinning threads, for a machine shared with others);
+// --case=arp, rhythm or mix times that tab's cases alone.
 // Prints median, p95 and max, the candidates made and passed, and a hash of
 // the chosen genomes, so a faster but different generator shows.
-//   node bench/page/new-ideas-fx-bench.mjs [fills per case] [--busy[=N]]
+//   node bench/page/new-ideas-fx-bench.mjs [fills per case] [--busy[=N]] [--case=arp|rhythm|mix]
 
 import { performance } from 'node:perf_hooks';
 import { createHash } from 'node:crypto';
@@ -58,7 +59,11 @@ function runCase(kind, mode, level) {
   return { times, tries: tries / FILLS, pool: pool / FILLS, hash: hash.digest('hex').slice(0, 16) };
 }
 
-const CASES = [['arp', 'auto'], ['arp', 'heavy'], ['rhythm', 'auto'], ['mix', 'off']];
+const ALL_CASES = [['arp', 'auto'], ['arp', 'heavy'], ['rhythm', 'auto'], ['mix', 'off']];
+const caseArg = args.find((a) => a.startsWith('--case='));
+const only = caseArg ? caseArg.slice('--case='.length) : null;
+const CASES = only ? ALL_CASES.filter(([kind]) => kind === only) : ALL_CASES;
+if (!CASES.length) throw new Error(`--case: one of arp, rhythm, mix (not "${only}")`);
 const LABELS = { arp: 'Arp', rhythm: 'Chord rhythm', mix: 'Arp + Chords, 24 steps,' };
 
 const spinners = [];
