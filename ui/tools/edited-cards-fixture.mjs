@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { defaultState, stateJson } from '../src/state.js';
 import { syncData } from '../src/syncData.js';
 import { cardPlay } from '../src/cardPlay.js';
-import { secPlay } from '../src/secPlay.js';
+import { makeSongRows } from '../src/panels/songRows.js';
 import { invalidateCard } from '../src/gen/cardNotes.js';
 import { invalidateSec } from '../src/gen/secNotes.js';
 import { secEd, withEdit } from '../src/gen/noteEdit.js';
@@ -55,25 +55,32 @@ function stateOf(g, src, sec = '') {
   return S;
 }
 
-// As the page wires it: the card's edits carry into its sections.
-const carryOf = (S) => (ev, g, sg) => secEd(ev, g, sg, S.speed);
-
-/** What the page plays for its card: the picked section (as the sections row gives it) or the card. */
-function playOf(S) {
-  if (!S.secOn) return cardPlay(0, S);
-  const sec = secPlay(0, S.secK, S, null, null, carryOf(S));
-  return { g: sec.g, ev: sec.ev, notes: sec.notes };
+/** The page's sections row over the state, wired as the page wires it (without a window). */
+function songRowsOf(S) {
+  return makeSongRows({
+    doc: { getElementById: () => null },
+    win: { innerWidth: 1200, addEventListener() {} },
+    S,
+    NB: {},
+    cardNotes: (i) => cardPlay(i, S).shown,
+    liveChord: () => null,
+    liveState: () => null,
+    // The card's note edits carry into its sections.
+    carry: () => (ev, g, sg) => secEd(ev, g, sg, S.speed),
+  });
 }
 
 /** The notes the roll shows with the chord typed, and the "sync" that plays them over the held chord. */
 function played(g, sec = '') {
   invalidateCard();
   invalidateSec();
-  const shown = rows(playOf(stateOf(g, 'prog', sec)).notes);
+  const shown = rows(songRowsOf(stateOf(g, 'prog', sec)).viewNotes(0));
   invalidateCard();
   invalidateSec();
   const live = stateOf(g, 'live', sec);
-  const sync = syncData(live, [playOf(live)], stateJson(live));
+  const songRows = songRowsOf(live);
+  // What the page sends: each card, or the picked section in place of the selected one.
+  const sync = syncData(live, live.slots.map((_, i) => songRows.syncCard(i) || cardPlay(i, live)), stateJson(live));
   delete sync.ui;
   return { sync, notes: shown };
 }
