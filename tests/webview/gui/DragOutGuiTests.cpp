@@ -316,27 +316,32 @@ struct PrivateHome
     juce::File root, runtime;
 };
 
+constexpr const char* helperName = "tarovin-webview-helper";
+
 int helperBelow (int pid)
 {
     for (auto child : guitest::childProcesses (pid))
-        if (guitest::executableOf (child).endsWith ("/tarovin-webview-helper"))
+        if (guitest::executableOf (child).endsWith (juce::String ("/") + helperName))
             return child;
     return -1;
 }
 } // namespace
 
 // The same drop from the programs a musician runs: the built standalone app and a JUCE
-// host that opens the built VST3's editor. Both start from one saved state (the cards and
+// host that opens the built VST3's or LV2's editor. Both start from one saved state (the cards and
 // their typed chord progression), so card 2 stands where it stood in this process's own
 // window and its file carries the same name.
-TEST (DragOutGui, ACardDropsFromTheStandaloneAndFromAHostsVst3Window)
+TEST (DragOutGui, ACardDropsFromTheStandaloneAndFromAHostsVst3AndLv2Windows)
 {
     const auto standalone = juce::SystemStats::getEnvironmentVariable ("TAROVIN_STANDALONE", {});
-    const auto host = juce::SystemStats::getEnvironmentVariable ("TAROVIN_VST3_HOST", {});
-    const auto bundle = juce::SystemStats::getEnvironmentVariable ("TAROVIN_VST3", {});
+    const auto host = juce::SystemStats::getEnvironmentVariable ("TAROVIN_EDITOR_HOST", {});
+    const auto vst3 = juce::SystemStats::getEnvironmentVariable ("TAROVIN_VST3", {});
+    const auto lv2 = juce::SystemStats::getEnvironmentVariable ("TAROVIN_LV2", {});
+    const auto lv2Uri = juce::SystemStats::getEnvironmentVariable ("TAROVIN_LV2_URI", {});
     ASSERT_TRUE (juce::File (standalone).existsAsFile()) << "TAROVIN_STANDALONE names no app";
-    ASSERT_TRUE (juce::File (host).existsAsFile()) << "TAROVIN_VST3_HOST names no host";
-    ASSERT_TRUE (juce::File (bundle).isDirectory()) << "TAROVIN_VST3 names no bundle";
+    ASSERT_TRUE (juce::File (host).existsAsFile()) << "TAROVIN_EDITOR_HOST names no host";
+    ASSERT_TRUE (juce::File (vst3).isDirectory()) << "TAROVIN_VST3 names no bundle";
+    ASSERT_TRUE (juce::File (lv2).isDirectory() && lv2Uri.isNotEmpty()) << "TAROVIN_LV2(_URI) name no bundle";
 
     // The state and card 2's place, from a window of this process's own: the cards follow
     // the typed progression, so no held chord is needed where none can be held.
@@ -371,11 +376,19 @@ TEST (DragOutGui, ACardDropsFromTheStandaloneAndFromAHostsVst3Window)
     const struct
     {
         const char* what;
-        bool isStandalone;
+        juce::StringArray hostArgs; // none for the standalone
         const char* title;
+        juce::File helper; // the one that ships with the program or bundle
     } programs[] = {
-        { "the standalone app", true, "Tarovin Instrument" },
-        { "the VST3 in a JUCE host", false, "Tarovin VST3 host" },
+        { "the standalone app", {}, "Tarovin Instrument", juce::File (standalone).getSiblingFile (helperName) },
+        { "the VST3 in a JUCE host",
+          { host, vst3 },
+          "Tarovin VST3 host",
+          juce::File (vst3).getChildFile ("Contents/x86_64-linux").getChildFile (helperName) },
+        { "the LV2 in a JUCE host",
+          { host, lv2, "--lv2-uri", lv2Uri },
+          "Tarovin LV2 host",
+          juce::File (lv2).getChildFile (helperName) },
     };
     for (const auto& program : programs)
     {
@@ -383,7 +396,7 @@ TEST (DragOutGui, ACardDropsFromTheStandaloneAndFromAHostsVst3Window)
         PrivateHome home;
         ASSERT_TRUE (home.runtime.isDirectory());
         juce::StringArray argv;
-        if (program.isStandalone)
+        if (program.hostArgs.isEmpty())
         {
             // Where and how JUCE's standalone keeps its plug-in's state.
             juce::PropertiesFile settings (home.root.getChildFile (".config/Tarovin Instrument.settings"), {});
@@ -395,19 +408,21 @@ TEST (DragOutGui, ACardDropsFromTheStandaloneAndFromAHostsVst3Window)
         {
             const auto stateFile = home.root.getChildFile ("state.bin");
             ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
-            argv.addArray ({ host, bundle, "--state", stateFile.getFullPathName(), "--title", program.title });
+            argv = program.hostArgs;
+            argv.addArray ({ "--state", stateFile.getFullPathName(), "--title", program.title });
         }
         const auto app = home.spawn (argv);
         ASSERT_GT (app->pid(), 0);
 
         // Its window, its helper, the helper's page inside the window, and card 2 drawn there.
         unsigned long window = 0, page = 0;
+        int helper = -1;
         juce::Rectangle<int> pageArea;
         const bool drawn = guitest::pumpUntil (
             [&]
             {
                 window = guitest::findTopLevelWindow (program.title);
-                const int helper = helperBelow (app->pid());
+                helper = helperBelow (app->pid());
                 page = helper > 0 ? guitest::findWindowOfProcess (window, helper) : 0;
                 pageArea = guitest::windowScreenBounds (page);
                 return page != 0 && pageArea.getWidth() > 0
@@ -415,6 +430,7 @@ TEST (DragOutGui, ACardDropsFromTheStandaloneAndFromAHostsVst3Window)
             },
             60000);
         ASSERT_TRUE (drawn) << "window " << window << ", page window " << page << ", page at " << pageArea.toString();
+        EXPECT_EQ (guitest::executableOf (helper), program.helper.getFullPathName());
         // The drop target goes to the right of the window; without a window manager a
         // window stays where it is put.
         if (pageArea.getRight() > 1380)

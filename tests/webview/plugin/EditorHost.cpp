@@ -1,9 +1,11 @@
-// A small JUCE host that loads the built VST3 and keeps its editor open in a window, as
+// A small JUCE host that loads a built VST3 or LV2 and keeps its editor open in a window, as
 // a host's plug-in window would, until that window is closed. It runs audio blocks on a
 // timer (a host with its transport stopped) and can restore a saved state first. The
 // window tests drive it from outside: they find its window, drag out of it and close it.
 //
-//   tarovin_vst3_editor_host <bundle.vst3> [--state FILE] [--title TITLE]
+//   tarovin_editor_host <bundle.vst3 | bundle.lv2> [--lv2-uri URI] [--state FILE] [--title TITLE]
+//
+// With --lv2-uri the bundle is an LV2 bundle and the plug-in the one of that URI.
 //
 // It prints "ready" on its standard output once the editor's window is shown.
 
@@ -45,13 +47,28 @@ struct BlockTimer : juce::Timer
     juce::MidiBuffer midi;
 };
 
-/** Hands the plug-in its own state (as its processor writes it) the way a VST3 host
-    restores a project: as the component's state. JUCE's VST3 host keeps that inside an
-    XML of its own, so the plug-in's current one is taken and its component part replaced. */
+/** Hands the plug-in its own state (as its processor writes it) the way a host restores
+    a project. JUCE's VST3 host keeps the component's state inside an XML of its own, its
+    LV2 host the plug-in's state properties as Turtle text; the plug-in's current one is
+    taken and its state part replaced. */
 bool restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& processorState)
 {
     juce::MemoryBlock wrapped;
     plugin.getStateInformation (wrapped);
+    if (plugin.getPluginDescription().pluginFormatName == "LV2")
+    {
+        // The JUCE plug-in's one property, "<uri>:StateString", holds JUCE's Base64 text,
+        // which has no quote or backslash in it.
+        auto text = wrapped.toString();
+        const auto at = text.indexOf ("StateString");
+        const auto open = at >= 0 ? text.indexOfChar (at, '"') : -1;
+        const auto close = open >= 0 ? text.indexOfChar (open + 1, '"') : -1;
+        if (close < 0)
+            return false;
+        text = text.replaceSection (open + 1, close - open - 1, processorState.toBase64Encoding());
+        plugin.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+        return true;
+    }
     auto xml = juce::AudioProcessor::getXmlFromBinary (wrapped.getData(), (int) wrapped.getSize());
     auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
     if (component == nullptr)
@@ -64,12 +81,23 @@ bool restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& proces
     return true;
 }
 
-int host (const juce::File& bundle, const juce::File& state, const juce::String& title)
+int host (const juce::File& bundle, const juce::String& lv2Uri, const juce::File& state, const juce::String& title)
 {
     juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
     juce::OwnedArray<juce::PluginDescription> found;
-    formats.getFormat (0)->findAllTypesForFile (found, bundle.getFullPathName());
+    if (lv2Uri.isEmpty())
+    {
+        formats.addFormat (new juce::VST3PluginFormat());
+        formats.getFormat (0)->findAllTypesForFile (found, bundle.getFullPathName());
+    }
+    else
+    {
+        // LV2 plug-ins are found by URI once their bundle's folder has been scanned.
+        formats.addFormat (new juce::LV2PluginFormat());
+        formats.getFormat (0)->searchPathsForPlugins (
+            juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        formats.getFormat (0)->findAllTypesForFile (found, lv2Uri);
+    }
     if (found.isEmpty())
         return fail ("the bundle holds no plug-in");
 
@@ -113,9 +141,9 @@ int host (const juce::File& bundle, const juce::File& state, const juce::String&
 int main (int argc, char** argv)
 {
     if (argc < 2)
-        return fail ("usage: tarovin_vst3_editor_host <bundle.vst3> [--state FILE] [--title TITLE]");
+        return fail ("usage: tarovin_editor_host <bundle> [--lv2-uri URI] [--state FILE] [--title TITLE]");
     juce::File state;
-    juce::String title = "Tarovin VST3 host";
+    juce::String title = "Tarovin host", lv2Uri;
     for (int i = 2; i + 1 < argc; i += 2)
     {
         const juce::String name (argv[i]), value = juce::String::fromUTF8 (argv[i + 1]);
@@ -123,6 +151,8 @@ int main (int argc, char** argv)
             state = juce::File (value);
         else if (name == "--title")
             title = value;
+        else if (name == "--lv2-uri")
+            lv2Uri = value;
         else
             return fail ("unknown option " + name);
     }
@@ -130,5 +160,5 @@ int main (int argc, char** argv)
     // Xlib ends the process on the first error, such as focusing a window not yet shown.
     installLenientXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
-    return host (juce::File (juce::String::fromUTF8 (argv[1])), state, title);
+    return host (juce::File (juce::String::fromUTF8 (argv[1])), lv2Uri, state, title);
 }
