@@ -71,6 +71,7 @@ bool PlayDataHandOver::keeps (const PlayData* snapshot) const
 {
     const std::lock_guard<PiRecursiveMutex> guard (handOverLock);
     return snapshot == ownedPlayData.get()
-           || std::any_of (
-               retiredList.begin(), retiredList.end(), [snapshot] (const Retired& r) { return r.data.get() == snapshot; });
+           || std::any_of (retiredList.begin(),
+                           retiredList.end(),
+                           [snapshot] (const Retired& r) { return r.data.get() == snapshot; });
 }

@@ -115,10 +115,7 @@ public:
 #if TAROVIN_INSTRUMENT
     /** The host's position convention for a latent block. Found from the host's path at
         construction; a host or glue that knows better sets it before playback. */
-    void setPositionConvention (hostposition::Convention convention) noexcept
-    {
-        positionConvention.store (convention);
-    }
+    void setPositionConvention (hostposition::Convention convention) noexcept { positionConvention.store (convention); }
 #endif
 
     //==============================================================================

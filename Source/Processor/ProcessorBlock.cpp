@@ -37,6 +37,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int numSamples = buffer.getNumSamples();
     auto* playHead = getPlayHead();
 #if TAROVIN_INSTRUMENT
+    const auto convention = positionConvention.load (std::memory_order_relaxed);
     const auto latencyQuarters = [this] (double bpm)
     { return reportedLatency.load (std::memory_order_relaxed) / sampleRate * bpm / 60.0; };
 #endif
@@ -57,7 +58,7 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 tempo = clampedTempo (info->getBpm(), given);
                 if (const auto ppq = info->getPpqPosition();
                     info->getIsPlaying() && ppq.hasValue() && std::isfinite (*ppq))
-                    beats = hostposition::positionOfBlock (positionConvention.load (std::memory_order_relaxed), *ppq, latencyQuarters (tempo)).input;
+                    beats = hostposition::positionOfBlock (convention, *ppq, latencyQuarters (tempo)).input;
             }
         }
         feedSideChain (buffer, beats, tempo);
@@ -110,9 +111,8 @@ void TarovinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 #if TAROVIN_INSTRUMENT
                 // While listening the plug-in is latent: the notes go where this block's
                 // output lands, so they stay on the beat of what the host plays.
-                host.hostTick =
-                    hostposition::positionOfBlock (positionConvention.load (std::memory_order_relaxed), *ppq, latencyQuarters (host.bpm)).output
-                    * arp::ticksPerQuarter;
+                host.hostTick = hostposition::positionOfBlock (convention, *ppq, latencyQuarters (host.bpm)).output
+                                * arp::ticksPerQuarter;
 #endif
             }
         }

@@ -112,8 +112,19 @@ struct In
     ant, bar, tri (0, 1 or 2 for four), fix. */
 inline juce::var rowOf (const arp::Ev& e)
 {
-    juce::Array<juce::var> row { e.t, e.off, e.dur, e.k, e.oct, e.vel, e.ghost ? 1 : 0, e.pass, e.resolve ? 1 : 0,
-                                 e.ant ? 1 : 0, e.bar, e.tri ? (e.triFour ? 2 : 1) : 0, e.fix ? 1 : 0 };
+    juce::Array<juce::var> row { e.t,
+                                 e.off,
+                                 e.dur,
+                                 e.k,
+                                 e.oct,
+                                 e.vel,
+                                 e.ghost ? 1 : 0,
+                                 e.pass,
+                                 e.resolve ? 1 : 0,
+                                 e.ant ? 1 : 0,
+                                 e.bar,
+                                 e.tri ? (e.triFour ? 2 : 1) : 0,
+                                 e.fix ? 1 : 0 };
     return row;
 }
 
@@ -183,14 +194,14 @@ class Host
 public:
     FakePlayHead head;
     TarovinProcessor p;
-    PageSettings page;  // the settings every "sync" of this host sends
-    PlayData lastSent;  // the snapshot the last "sync" carried
+    PageSettings page; // the settings every "sync" of this host sends
+    PlayData lastSent; // the snapshot the last "sync" carried
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
     int blockSize;
     double rate;
 
-    std::vector<Msg> out; // the last block's MIDI as handed on
+    std::vector<Msg> out;             // the last block's MIDI as handed on
     std::array<NoteSet, 16> sounding; // notes on in the stream so far, by channel index
     AudioThreadCounts counts;
 

@@ -62,8 +62,9 @@ std::vector<Heard> playCycle (std::unique_ptr<PlayData> data, std::initializer_l
     keep (0.0, h.block (keysDown (chord)));
     for (const auto& e : hearToCycleEnd (h))
         heard.push_back (e);
-    heard.erase (std::remove_if (heard.begin(), heard.end(), [fromTick] (const Heard& e) { return e.first < fromTick; }),
-                 heard.end());
+    heard.erase (
+        std::remove_if (heard.begin(), heard.end(), [fromTick] (const Heard& e) { return e.first < fromTick; }),
+        heard.end());
     std::stable_sort (heard.begin(), heard.end());
     return heard;
 }
@@ -88,7 +89,8 @@ std::vector<arp::Ev> mutated (std::vector<arp::Ev> ev)
     return ev;
 }
 
-std::vector<Heard> renderEvents (const std::vector<arp::Ev>& ev, std::initializer_list<int> chord, double fromTick = 0.0)
+std::vector<Heard>
+renderEvents (const std::vector<arp::Ev>& ev, std::initializer_list<int> chord, double fromTick = 0.0)
 {
     auto d = std::make_unique<PlayData>();
     d->ev[0] = ev;

@@ -130,7 +130,8 @@ std::string checkInvariants (const TarovinProcessor& p)
         {
             const auto index = item.upToFirstOccurrenceOf (":", false, false).getIntValue();
             const auto value = item.fromFirstOccurrenceOf (":", false, false).getIntValue();
-            if (! item.containsChar (':') || index <= previous || ! within (index, 0, lastIndex) || ! within (value, lo, hi))
+            if (! item.containsChar (':') || index <= previous || ! within (index, 0, lastIndex)
+                || ! within (value, lo, hi))
                 return false;
             previous = index;
         }

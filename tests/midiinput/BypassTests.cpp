@@ -7,8 +7,8 @@ TEST (Bypass, EndsEverythingStartedAndKeepsTheHeldChord)
     Host h;
     h.page.thru = true;
     h.publishEvents (0, { event (0, 0, 5000), event (5, 2, 5000) });
-    const auto started =
-        h.block ({ ccIn (0, 1, 64, 127), noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
+    const auto started = h.block (
+        { ccIn (0, 1, 64, 127), noteOnIn (0, 1, 60, 100), noteOnIn (0, 1, 64, 100), noteOnIn (0, 1, 67, 100) });
     const size_t echoes = 3;
     ASSERT_GT (noteOns (started).size(), echoes); // generated notes start beside the echoes
 
@@ -34,7 +34,7 @@ TEST (Bypass, EndsEverythingStartedAndKeepsTheHeldChord)
     EXPECT_EQ (sustainOffs, 1);
     ASSERT_FALSE (out.empty());
     EXPECT_TRUE (out.back().isNoteOn() && out.back().d1 == 74 && out.back().d2 == 90); // passed on, not echoed
-    EXPECT_EQ (h.soundingCount(), 1); // nothing generated sounds
+    EXPECT_EQ (h.soundingCount(), 1);                                                  // nothing generated sounds
 #endif
     EXPECT_EQ (h.p.running.load(), 0);
     EXPECT_DOUBLE_EQ (h.p.position.load(), -1.0);

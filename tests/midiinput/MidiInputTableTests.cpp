@@ -165,7 +165,8 @@ TEST (MidiInput, GeneratedNotesFollowTheLastNoteOnsChannel)
 {
     Host h;
     h.publishEvents (0, { event (0, 0, 100), event (240, 1, 100), event (480, 2, 100), event (720, 0, 100) });
-    const auto first = noteOns (h.block ({ noteOnIn (0, 5, 60, 100), noteOnIn (0, 5, 64, 100), noteOnIn (0, 5, 67, 100) }));
+    const auto first =
+        noteOns (h.block ({ noteOnIn (0, 5, 60, 100), noteOnIn (0, 5, 64, 100), noteOnIn (0, 5, 67, 100) }));
     ASSERT_EQ (first.size(), 1u);
     EXPECT_EQ (first[0].channel(), 5);
     h.block ({ raw (0, { 0x96, 70, 0 }) }); // velocity 0 is a note-off: no channel change

@@ -123,10 +123,7 @@ public:
     }
 
     double ticksPerSample() const { return *head.bpm * 480.0 / 60.0 / rate; }
-    double playTick() const
-    {
-        return *head.ppqPosition * 480.0 - p.getLatencySamples() * ticksPerSample();
-    }
+    double playTick() const { return *head.ppqPosition * 480.0 - p.getLatencySamples() * ticksPerSample(); }
 
     BlockRecord block (const std::vector<MidiIn>& input = {})
     {

@@ -97,9 +97,7 @@ TEST (SideChain, TheInstrumentPlaysOverTheChordsItHears)
         {
             EXPECT_EQ (classes[(size_t) h], triadClassesOf (expectedIdOfHalf (h))) << s.label << ": half " << h;
             EXPECT_EQ (host.p.heard[(size_t) h].load(), expectedIdOfHalf (h)) << s.label << ": heard half " << h;
-            EXPECT_EQ (host.p.heardGen[(size_t) h].load(),
-                       host.p.heardGeneration.load())
-                << s.label;
+            EXPECT_EQ (host.p.heardGen[(size_t) h].load(), host.p.heardGeneration.load()) << s.label;
         }
         EXPECT_GE (host.p.heardChangeCount.load(), chordCount - 1) << s.label;
         EXPECT_TRUE (host.p.heardString().isNotEmpty());

@@ -5,10 +5,10 @@ using synctest::current;
 using synctest::json;
 using synctest::pageText;
 using synctest::restartsAtTheNextBlock;
-using synctest::settle;
-using synctest::storedSync;
 using synctest::restore;
+using synctest::settle;
 using synctest::stateOf;
+using synctest::storedSync;
 
 namespace
 {

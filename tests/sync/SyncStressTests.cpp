@@ -166,8 +166,8 @@ TEST (SyncStress, TheProcessorUnderSyncStateAndBlocksStaysWhole)
     p.setPlayHead (&head);
     p.prepareToPlay (44100.0, 256);
 
-    const auto deadline = Clock::now()
-                          + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (stressSeconds()));
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (stressSeconds()));
     std::atomic<bool> stop { false };
     std::atomic<int> nextMessage { 1 };
     std::atomic<int> blocks { 0 }, notesOn { 0 };
