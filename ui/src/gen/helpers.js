@@ -35,9 +35,8 @@ export function stableSortBy(list, key) {
 /**
  * stableSort for records ordered by a numeric field, then optionally a
  * second one (each compared by difference): the same order, made without the
- * general sort's wrappers (a stable merge sort; the order of a stable sort is
- * unique). A list with a field that is not a finite number takes the general
- * sort.
+ * general sort's wrappers. A list with a field that is not a finite number
+ * takes the general sort.
  */
 export function stableSortNum(list, key, key2) {
   const n = list.length;
@@ -64,38 +63,8 @@ export function stableSortNum(list, key, key2) {
     if (two) k2[i] = x[key2];
     a[i] = i;
   }
-  // Item j goes before an earlier item i only when strictly less.
-  const after = (i, j) => k1[i] > k1[j] || (k1[i] === k1[j] && k2[i] > k2[j]);
-  // Runs of RUN by insertion, then merged pairwise.
-  const RUN = 12;
-  for (let lo = 0; lo < n; lo += RUN) {
-    const hi = Math.min(n, lo + RUN);
-    for (let j = lo + 1; j < hi; j++) {
-      const x = a[j];
-      let k = j - 1;
-      while (k >= lo && after(a[k], x)) {
-        a[k + 1] = a[k];
-        k--;
-      }
-      a[k + 1] = x;
-    }
-  }
-  let b = new Array(n);
-  for (let width = RUN; width < n; width *= 2) {
-    for (let lo = 0; lo < n; lo += 2 * width) {
-      const mid = Math.min(n, lo + width);
-      const hi = Math.min(n, lo + 2 * width);
-      let i = lo;
-      let j = mid;
-      let o = lo;
-      while (i < mid && j < hi) b[o++] = after(a[i], a[j]) ? a[j++] : a[i++];
-      while (i < mid) b[o++] = a[i++];
-      while (j < hi) b[o++] = a[j++];
-    }
-    const t = a;
-    a = b;
-    b = t;
-  }
+  // The engine's sort of positions by the keys, ties by position: the general sort's order, with no wrappers.
+  a.sort((i, j) => k1[i] - k1[j] || k2[i] - k2[j] || i - j);
   for (let i = 0; i < n; i++) a[i] = list[a[i]];
   return a;
 }

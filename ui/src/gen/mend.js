@@ -220,6 +220,12 @@ function mendCell(g) {
 
 function mendBar(s, spb) {
   const text = typeof s === 'string' ? s : '';
+  // A sound bar (nearly all) is its own mended form: no new text for it.
+  if (text.length === spb) {
+    let i = 0;
+    while (i < spb && RHYTHM_LETTERS.includes(text[i])) i++;
+    if (i === spb) return text;
+  }
   let out = '';
   for (let i = 0; i < spb; i++) {
     const c = text[i];
