@@ -13,7 +13,8 @@ The page cases play states the page made (tests/fixtures/page-edited-cards.json)
 note edits and a song section picked on it, over C major 60/64/67 held for the 8 bars. The MIDI
 effect's export must sound as Reasonable Synth's render of the notes the page shows (the same
 onsets and pitches, the same loudness and lengths note by note) and unlike its render of the
-notes a fault would play (the card without its edits, the card in place of its section).
+notes a fault would play (the card without its edits, the card in place of its section). Saved
+and reopened, the session must store the page's sync as given and render the same samples.
 
 ardour_suite.py --work DIR --instrument-lv2 BUNDLE --effect-lv2 BUNDLE
                 --instrument-vst3 BUNDLE --effect-vst3 BUNDLE [--jobs N] [--only TEXT]
@@ -105,7 +106,7 @@ def cases():
         table.append(Case("instrument", fmt, "bar1", 1, reopen=True))
         table.append(Case("effect", fmt, "bar1", reopen=True))
         for page in page_cases():
-            table.append(Case("effect", fmt, "bar1", page=page))
+            table.append(Case("effect", fmt, "bar1", reopen=True, page=page))
     return table
 
 
@@ -356,6 +357,21 @@ class Suite:
                             "([tick, length, pitch, velocity])")
         return problems
 
+    def check_pattern(self, case, found):
+        """The pattern's notes on the beat grid: (problems, whether the reference could be had)."""
+        start = STARTS[case.start]
+        # Listening, the instrument reports one second of latency.
+        lead = 1.0 / SECONDS_PER_BEAT if case.edition == "instrument" and case.listen else 0.0
+        wanted = expected_notes(start, lead)
+        if case.edition == "effect":
+            ref_notes, _, _ = self.reference(case.start)
+            grid = [t for t, _ in ref_notes]
+            if len(grid) != len(wanted):
+                return [f"Reasonable Synth's own render has {len(grid)} notes, {len(wanted)} expected"], False
+        else:
+            grid = [b * SECONDS_PER_BEAT for b, _ in wanted]
+        return compare(found, grid, [p % 12 for _, p in wanted], ONSET_TOLERANCE), True
+
     def check(self, case):
         folder, session, name, env, wav = self.render(case)
         found, rate, finite = analysis.notes_of(wav)
@@ -366,26 +382,18 @@ class Suite:
             problems.append("the export holds samples that are not finite")
 
         if case.page:
-            return problems + self.check_page(case, wav)
-
-        if not case.sync:
+            problems += self.check_page(case, wav)
+            given = self.page[case.page]["sync"]
+        elif not case.sync:
             if found:
                 problems.append(f"without a sync it plays {len(found)} notes, first at {found[0][0]:.4f} s")
             return problems
-
-        start = STARTS[case.start]
-        # Listening, the instrument reports one second of latency.
-        lead = 1.0 / SECONDS_PER_BEAT if case.edition == "instrument" and case.listen else 0.0
-        wanted = expected_notes(start, lead)
-        if case.edition == "effect":
-            ref_notes, _, _ = self.reference(case.start)
-            grid = [t for t, _ in ref_notes]
-            if len(grid) != len(wanted):
-                problems.append(f"Reasonable Synth's own render has {len(grid)} notes, {len(wanted)} expected")
-                return problems
         else:
-            grid = [b * SECONDS_PER_BEAT for b, _ in wanted]
-        problems += compare(found, grid, [p % 12 for _, p in wanted], ONSET_TOLERANCE)
+            grid_problems, grid_ok = self.check_pattern(case, found)
+            problems += grid_problems
+            if not grid_ok:
+                return problems
+            given = json.loads(pattern_sync())
 
         if case.reopen:
             self.run(case.name, "resave", ["ardour7-lua", str(HERE / "resave_session.lua"), str(session), name],
@@ -393,7 +401,7 @@ class Suite:
             stored = sessionfiles.stored_state(session, name, EDITIONS[case.edition]["name"], case.fmt)
             # the state ends at its zero byte (JUCE's VST3 wrapper adds its own data after it)
             stored_sync = json.loads(stored.split(b"\0")[0].decode()).get("sync")
-            if stored_sync is None or json.loads(stored_sync) != json.loads(pattern_sync()):
+            if stored_sync is None or json.loads(stored_sync) != given:
                 problems.append("the reopened session stores another sync than the one given")
             again = folder / "reopened.wav"
             self.export(case, session, name, env, folder, again)
