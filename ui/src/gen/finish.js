@@ -136,6 +136,11 @@ export function finishOwn(g, own, vl = false) {
   }
 
   const r = rng(g.humSeed);
+  // Read once: the draws between them are calls the engine cannot see through.
+  const plainCell = !g.sq;
+  const swing = g.swing;
+  const push = C.push;
+  const dynScale = 0.6 + 0.6 * energy;
   let drift = 0;
   const events = [];
   for (let i = 0; i < kept.length; i++) {
@@ -154,16 +159,16 @@ export function finishOwn(g, own, vl = false) {
     }
     dur = Math.max(30, round(dur));
 
-    let vel = rec.vel + (accent.includes(sub) ? 9 : 0) + (local === 0 ? 5 : 0) + dyn[rec.bar] * (0.6 + 0.6 * energy)
+    let vel = rec.vel + (accent.includes(sub) ? 9 : 0) + (local === 0 ? 5 : 0) + dyn[rec.bar] * dynScale
       + (rec.ant ? 8 : 0) + (r() - 0.5) * 2 * human * 9;
-    if (!g.sq && rec.bar === 6) vel += (local / spb) * 6;
+    if (plainCell && rec.bar === 6) vel += (local / spb) * 6;
     if (rec.ghost) vel = 30 + r() * 12;
     vel = clamp(round(vel), 20, 127);
     if (hk && rec.peak) vel = Math.min(127, vel + 10);
 
     drift = drift * 0.82 + (r() - 0.5) * 2 * human * 6;
-    let off = drift + C.push * (0.4 + 0.6 * human);
-    if (swingOn && sub % 2 === 1) off += g.swing * stepT * (0.7 + 0.3 * human);
+    let off = drift + push * (0.4 + 0.6 * human);
+    if (swingOn && sub % 2 === 1) off += swing * stepT * (0.7 + 0.3 * human);
     off = round(clamp(off, -lim, lim));
     if (local === 0) off = clamp(off, 0, 3);
 

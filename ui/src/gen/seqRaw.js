@@ -116,6 +116,12 @@ function seqWalk(g, onlySteps, pool = null) {
   const vOctave = vary.has('octave');
   const vBreath = vary.has('breath');
   const vAnswer = vary.has('answer');
+  const phase = g.phase;
+  const gHits = g.hits;
+  const gVel = g.vel;
+  const gGhost = g.ghost;
+  // A step's strength depends on its place in the bar alone.
+  const stAt = [];
 
   const out = [];
   for (let bar = 0; bar < BARS; bar++) {
@@ -131,14 +137,14 @@ function seqWalk(g, onlySteps, pool = null) {
     let turnJ = 0;
     for (let local = 0; local < spb; local++) {
       const gs = bar * spb + local;
-      const pos = g.phase ? local % L : gs % L;
+      const pos = phase ? local % L : gs % L;
       const inRiff = !!riff && answerBar && local >= half;
       let plays;
       if (inStreamBar) plays = true;
       else if (inRiff) {
-        const rp = g.phase ? local % riff.length : gs % riff.length;
+        const rp = phase ? local % riff.length : gs % riff.length;
         plays = riff[rp] !== '.';
-      } else plays = !!g.hits[pos];
+      } else plays = !!gHits[pos];
       if (!plays) continue;
       if (breath && local >= quarter && r() < 0.6) continue;
       if (onlySteps) {
@@ -168,9 +174,10 @@ function seqWalk(g, onlySteps, pool = null) {
         }
       }
 
-      const vel = inStreamBar && !g.hits[pos] ? g.vel[pos] - 8 : g.vel[pos];
-      const ghost = !inStreamBar && !inRiff && !!g.ghost[pos];
-      const st = strength(local, stepT);
+      const vel = inStreamBar && !gHits[pos] ? gVel[pos] - 8 : gVel[pos];
+      const ghost = !inStreamBar && !inRiff && !!gGhost[pos];
+      let st = stAt[local];
+      if (st === undefined) stAt[local] = st = strength(local, stepT);
       if (pool) {
         if (pool.length <= out.length) pool.push(newRecord());
         const rec = pool[out.length];
