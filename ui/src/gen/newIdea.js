@@ -140,6 +140,33 @@ export function songFit(ctx = {}) {
   return 'mid';
 }
 
+// The tables are frozen: what they offer on a grid or range is worked out once.
+let eighths = null;
+const fitting = new Map();
+
+/** The eighth-note rhythms of the 8-step grid and their weights, in draw order. */
+function eighthRhythms() {
+  if (!eighths) {
+    const m8 = RS_M8.filter(([m]) => maskExists(8, m));
+    eighths = Object.freeze({ masks: Object.freeze(m8.map(([m]) => m)), weights: Object.freeze(m8.map(([, w]) => w)) });
+  }
+  return eighths;
+}
+
+/** The two-note figures and the compact orders (pulse left out) that fit a range. */
+function ordersFitting(range) {
+  let o = fitting.get(range);
+  if (!o) {
+    const fits = (key) => patFits(patOf(key), range);
+    o = Object.freeze({
+      two: Object.freeze(RS_TWO.filter(fits)),
+      compact: Object.freeze(RS_COMPACT.filter((k) => k !== 'pulse' && fits(k))),
+    });
+    fitting.set(range, o);
+  }
+  return o;
+}
+
 function withDefaults(st, seed) {
   const r = rng(xorSeed(seed, SEED_XOR.defaults));
   const char = st.char;
@@ -151,8 +178,8 @@ function withDefaults(st, seed) {
   let mask;
   let order;
   if (g.stepT === 240 && !g.phase) {
-    const m8 = RS_M8.filter(([m]) => maskExists(8, m));
-    mask = wpick(m8.map(([m]) => m), m8.map(([, w]) => w), r);
+    const m8 = eighthRhythms();
+    mask = wpick(m8.masks, m8.weights, r);
     if (g.sq.acc === 'cycle') {
       g.sq.acc = 'beat';
       g.accent = [0];
@@ -160,9 +187,9 @@ function withDefaults(st, seed) {
   }
   const p = patOf(g.sq.pat) || patOf('up');
   if (!isOddPat(p)) {
-    const fits = (key) => patFits(patOf(key), g.range);
-    if (r() < (own(RS_P2, char) ? RS_P2[char] : 0.3)) order = pick(RS_TWO.filter(fits), r);
-    else if (patTop(p) > 2 && r() < 0.7) order = pick(RS_COMPACT.filter((k) => k !== 'pulse' && fits(k)), r);
+    const orders = ordersFitting(g.range);
+    if (r() < (own(RS_P2, char) ? RS_P2[char] : 0.3)) order = pick(orders.two, r);
+    else if (patTop(p) > 2 && r() < 0.7) order = pick(orders.compact, r);
   }
 
   const vary = [];

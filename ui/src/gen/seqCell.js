@@ -43,7 +43,19 @@ export function seqNotes(g, pat, base) {
     let idx = order[j % order.length] + base;
     if (g.hits[i]) j++;
     if (fold && idx > n + 1) idx -= 3;
-    [ks[i], oct[i]] = normTone(idx, 0, n);
+    // normTone(idx, 0, n), without a pair made for each position.
+    let k = idx;
+    let o = 0;
+    while (k >= n) {
+      k -= 3;
+      o += 1;
+    }
+    while (k < 0) {
+      k += 3;
+      o -= 1;
+    }
+    ks[i] = k;
+    oct[i] = o;
   }
   return { ks, oct };
 }
@@ -67,11 +79,13 @@ export function seqMask(g, name) {
   return { hits, ghost };
 }
 
+const THREE_THREE_TWO = Object.freeze([0, 3, 6]);
+
 /** Velocity of a cell position by accent scheme, before the wide scale. */
 function schemeVel(acc, i, s, j, orderLen) {
   switch (acc) {
     case 'off': return s >= 0.5 && s < 0.7 ? 100 : s >= 0.7 ? 84 : 72;
-    case '332': return [0, 3, 6].includes(i % 8) ? 102 : 74;
+    case '332': return THREE_THREE_TWO.includes(i % 8) ? 102 : 74;
     case 'cycle': return j % orderLen === 0 ? 100 : 76;
     case 'soft': return 70 + 16 * s;
     default: return 72 + 28 * s;
