@@ -8,7 +8,8 @@ import { mod } from './math.js';
 export function jac(a, b) {
   if (a.size === 0 && b.size === 0) return 1;
   let inter = 0;
-  const [small, big] = a.size <= b.size ? [a, b] : [b, a];
+  const small = a.size <= b.size ? a : b;
+  const big = small === a ? b : a;
   for (const x of small) if (big.has(x)) inter++;
   return inter / (a.size + b.size - inter);
 }

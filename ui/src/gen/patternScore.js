@@ -23,15 +23,8 @@ const stepOf = (g) => {
   return s > 0 ? s : 120;
 };
 
-/** Score of an arp pattern: { score, parts }. */
-export function patternScore(g, notes0, chordFor) {
-  const notes = Array.isArray(notes0) ? notes0 : [];
-  if (notes.length < 8) return { score: 0, parts: {} };
-  const stepT = stepOf(g);
-  const spb = BAR / stepT;
-  const bars = notesByBar(notes);
-  const pos = (n) => round((n.tick - barOf(n.tick) * BAR) / stepT);
-
+/** groove and variety from each bar's onset set (and the directions of its moves). */
+function barSets(bars, pos) {
   const sets = bars.map((list) => new Set(list.map(pos)));
   let hold = 0;
   for (let b = 1; b < BARS; b++) hold += jac(sets[0], sets[b]);
@@ -42,6 +35,63 @@ export function patternScore(g, notes0, chordFor) {
     return `${on}|${dirs}`;
   });
   const variety = band(new Set(sigs).size, 2, 5, 2);
+  return { groove, variety };
+}
+
+function ones(x0) {
+  let x = x0 - ((x0 >>> 1) & 0x55555555);
+  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
+  return Math.imul((x + (x >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
+}
+
+/**
+ * barSets with each bar's onsets as bits (the same sets, so the same
+ * overlaps, and the same signatures compared part by part); null when an
+ * onset falls outside 0..30, for barSets to count.
+ */
+function barMasks(bars, pos) {
+  const masks = new Array(BARS);
+  for (let b = 0; b < BARS; b++) {
+    let m = 0;
+    for (const n of bars[b]) {
+      const p = pos(n);
+      if (!(p >= 0 && p <= 30 && (p | 0) === p)) return null;
+      m |= 1 << p;
+    }
+    masks[b] = m;
+  }
+  let hold = 0;
+  for (let b = 1; b < BARS; b++) {
+    const a = masks[0];
+    const c = masks[b];
+    if (a === 0 && c === 0) hold += 1;
+    else {
+      const inter = ones(a & c);
+      hold += inter / (ones(a) + ones(c) - inter);
+    }
+  }
+  const groove = band(hold / (BARS - 1), 0.6, 1, 0.35);
+  const dirs = bars.map((list) => intervals(list).map(Math.sign).join(''));
+  let shapes = 0;
+  for (let b = 0; b < BARS; b++) {
+    let seen = false;
+    for (let c = 0; c < b && !seen; c++) seen = masks[c] === masks[b] && dirs[c] === dirs[b];
+    if (!seen) shapes++;
+  }
+  const variety = band(shapes, 2, 5, 2);
+  return { groove, variety };
+}
+
+/** Score of an arp pattern: { score, parts }. */
+export function patternScore(g, notes0, chordFor) {
+  const notes = Array.isArray(notes0) ? notes0 : [];
+  if (notes.length < 8) return { score: 0, parts: {} };
+  const stepT = stepOf(g);
+  const spb = BAR / stepT;
+  const bars = notesByBar(notes);
+  const pos = (n) => round((n.tick - barOf(n.tick) * BAR) / stepT);
+
+  const { groove, variety } = barMasks(bars, pos) || barSets(bars, pos);
 
   const means = bars.filter((l) => l.length).map((l) => mean(l.map((n) => n.pitch)));
   const register = band(Math.max(...means) - Math.min(...means), 0, 5, 5);
