@@ -146,8 +146,9 @@ export const SEQ_MASK = Object.freeze([
 
 /** The mask table of a grid, or undefined when the grid has none. */
 export function maskTableFor(spb) {
-  const hit = SEQ_MASK.find(([steps]) => steps === spb);
-  return hit ? hit[1] : undefined;
+  // A plain walk: every cell asks, several times over.
+  for (const entry of SEQ_MASK) if (entry[0] === spb) return entry[1];
+  return undefined;
 }
 
 /** Whether a rhythm exists on a grid. */
