@@ -52,17 +52,34 @@ function applyAnticipations(g, recs, spb) {
   const p = g.hook ? 0 : g.ant * (0.45 + 0.55 * g.surprise) * (g.simple ? 0.5 : 1);
   if (!(p > 0)) return;
   const ra = rng(xorSeed(g.evoSeed, SEED_XOR.anticipation));
-  // The record of each step (the later one where two share a step).
-  const byStep = [];
-  for (const r of recs) byStep[r.gs] = r;
+  // The record of each step (the later one where two share a step): the
+  // records are in step order, so it is found by halving.
+  if (!recs.every((r) => Number.isFinite(r.gs))) {
+    const at = [];
+    for (const r of recs) at[r.gs] = r;
+    return anticipate(recs, (s) => at[s], spb, p, ra);
+  }
+  return anticipate(recs, (s) => {
+    let lo = 0;
+    let hi = recs.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (recs[mid].gs <= s) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo > 0 && recs[lo - 1].gs === s ? recs[lo - 1] : undefined;
+  }, spb, p, ra);
+}
+
+function anticipate(recs, byStep, spb, p, ra) {
   for (const bar of [0, 1, 2, 4, 5, 6]) {
-    const last = byStep[bar * spb + spb - 1];
+    const last = byStep(bar * spb + spb - 1);
     if (!last || last.ghost || last.dropped) continue;
     if (ra() < p) {
       last.ant = true;
       last.pass = 0;
       last.resolve = false;
-      const down = byStep[(bar + 1) * spb];
+      const down = byStep((bar + 1) * spb);
       if (down && ra() < 0.55) down.dropped = true;
     }
   }

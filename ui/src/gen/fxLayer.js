@@ -302,6 +302,17 @@ function tripletGrid(step) {
   return (BAR / step) % 3 === 0 || step === 160 || step === 80;
 }
 
+/** A roll's copy of an event at t: plain, no offset, `len` long. */
+function rollNote(e, t, step, len) {
+  const c = moved(e, t, step);
+  c.off = 0;
+  c.dur = len;
+  c.ghost = false;
+  c.ant = false;
+  c.resolve = false;
+  return c;
+}
+
 /** Replaces the hits of the last beat of `bar` with a roll; rising or falling. */
 function roll(hits, bar, rising, r, step) {
   const start = bar * BAR + BAR - PPQ;
@@ -315,15 +326,7 @@ function roll(hits, bar, rising, r, step) {
     const t = round(start + (i * PPQ) / n);
     const u = i / (n - 1);
     const vel = rising ? round(58 + 52 * u) : round(110 - 50 * u);
-    const base = (e) => {
-      const c = moved(e, t, step);
-      c.off = 0;
-      c.dur = len;
-      c.ghost = false;
-      c.ant = false;
-      c.resolve = false;
-      return c;
-    };
+    const base = (e) => rollNote(e, t, step, len);
     let evs;
     if (src.fixed) {
       const loud = Math.max(...src.evs.map((e) => e.vel));
@@ -345,12 +348,14 @@ function roll(hits, bar, rising, r, step) {
     }
     notes.push(hit(t, evs, src.fixed));
   }
-  const out = hits.filter((h) => h.t < start || h.t >= start + PPQ);
-  if (!inRisingOrder(out)) return byTick(out.concat(notes));
+  if (!inRisingOrder(hits)) return byTick(hits.filter((h) => h.t < start || h.t >= start + PPQ).concat(notes));
   // The roll's notes rise through the beat, and no kept hit is inside it: they go in between.
-  let at = 0;
-  while (at < out.length && out[at].t < start) at++;
-  return out.slice(0, at).concat(notes, out.slice(at));
+  const out = [];
+  let i = 0;
+  while (i < hits.length && hits[i].t < start) out.push(hits[i++]);
+  for (const h of notes) out.push(h);
+  for (; i < hits.length; i++) if (hits[i].t >= start + PPQ) out.push(hits[i]);
+  return out;
 }
 
 /** The hits' events with the stutters played out; nothing at or past the loop's end. */
