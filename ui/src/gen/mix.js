@@ -30,8 +30,9 @@ function copyWithout(src, skip) {
   return out;
 }
 
-// Copied with a filter rather than deleted from a copy: a deleted field turns
-// the object into a slow dictionary, and every Busy candidate is one.
+// Parts are copied field by field with a filter: a Busy fill makes thousands,
+// and this measured faster than a spread copy with fields deleted from it,
+// also in the rendering and mending that read the copy.
 const notArp = (key) => key === 'speed' || key === 'ed';
 const notChords = (key) => key === 'speed';
 const notTop = (key) => key === 'speed' || key === 'ed' || key === 'vl' || key === 'kind';
@@ -152,6 +153,7 @@ function fitWhenRead(g, facts, rs, seed) {
     set: settle,
   });
 }
+
 // The arp events a new Mix idea was fitted over, handed on once to its first
 // judgement: the arp part it judges renders to exactly these.
 const fittedArp = new WeakMap();
