@@ -75,8 +75,12 @@ function weakEnd(g, notes, bars, bar) {
   return false;
 }
 
-/** Statistics of a candidate from its genome, realised notes and events. */
-export function ideaStats(g, notes0, events0) {
+/**
+ * Statistics of a candidate from its genome, realised notes and events. A
+ * chord rhythm's groove score of these notes may be given, so it is not
+ * worked out twice.
+ */
+export function ideaStats(g, notes0, events0, groove = null) {
   const notes = Array.isArray(notes0) ? notes0 : [];
   const events = Array.isArray(events0) ? events0 : [];
   const iv = intervals(notes);
@@ -102,7 +106,7 @@ export function ideaStats(g, notes0, events0) {
     distinct: new Set(notes.map((x) => x.pitch)).size,
   };
   // A chord rhythm's faults are those of its groove (busy, muddy).
-  if (ideaKind(g) === 'rhythm') stats.grooveIssues = grooveScore(g, notes).issues;
+  if (ideaKind(g) === 'rhythm') stats.grooveIssues = (groove || grooveScore(g, notes)).issues;
   return stats;
 }
 

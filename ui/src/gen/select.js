@@ -10,6 +10,7 @@
 import { ideaPrint, similarity } from './similarity.js';
 import { ideaStats, ideaIssues, REJECT_REASONS } from './ideaStats.js';
 import { ideaScore } from './ideaScore.js';
+import { grooveScore } from './grooveScore.js';
 import { ideaKind } from './ideaMeasures.js';
 import { judgeIdea } from './ideaJudge.js';
 import { stableSortBy } from './helpers.js';
@@ -84,7 +85,9 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
     const { part, events, notes } = judged;
     const print = ideaPrint(notes);
     const sim = maxSim(print, keptPrints);
-    const issues = ideaIssues(part, ideaStats(part, notes, events));
+    // A chord rhythm's groove score serves both its checks and its score.
+    const groove = ideaKind(part) === 'rhythm' ? grooveScore(part, notes) : null;
+    const issues = ideaIssues(part, ideaStats(part, notes, events, groove));
     const c = { index, g, part, print, sim, judged };
     if (issues.length) {
       why[issues[0]]++;
@@ -95,7 +98,7 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
       c.badness = sim;
       reserve.push(c);
     } else {
-      c.score = ideaScore(part, notes, chordFor).score;
+      c.score = ideaScore(part, notes, chordFor, groove).score;
       c.tag = ideaTag(part);
       c.pattern = ideaKind(part) === 'pattern';
       c.feel = part.feel;
