@@ -3,6 +3,7 @@
 // clean low voicings and a top line that moves little.
 
 import { round } from './math.js';
+import { stableSortNum } from './helpers.js';
 import { BAR, BARS } from './time.js';
 import { band, barOf, jac, mean, stdDev, weighted } from './ideaMeasures.js';
 
@@ -23,7 +24,10 @@ const stepOf = (g) => {
 
 /** Notes grouped into hits: each hit holds the notes within 40 ticks of its first. */
 export function chordHits(notes) {
-  const sorted = [...notes].sort((a, b) => a.tick - b.tick);
+  // Realised notes come in tick order: a stable sort of finite ticks (the
+  // engine's sort is stable) finds that without sorting.
+  const finite = notes.every((n) => Number.isFinite(n.tick));
+  const sorted = finite ? stableSortNum(notes, 'tick') : [...notes].sort((a, b) => a.tick - b.tick);
   const hits = [];
   let cur = null;
   for (const n of sorted) {
@@ -37,10 +41,26 @@ export function chordHits(notes) {
 }
 
 // Two voices below E3 within a major third of each other blur into mud.
+// (Two different low pitches within 4 of each other: then two neighbours in
+// their sorted list are too, so no list need be made and sorted.)
 function muddy(hit) {
-  const low = [...new Set(hit.notes.map((n) => n.pitch).filter((p) => p < 52))].sort((a, b) => a - b);
-  for (let i = 1; i < low.length; i++) if (low[i] - low[i - 1] <= 4) return true;
+  const ns = hit.notes;
+  for (let i = 0; i < ns.length; i++) {
+    const a = ns[i].pitch;
+    if (!(a < 52)) continue;
+    for (let j = i + 1; j < ns.length; j++) {
+      const b = ns[j].pitch;
+      if (b < 52 && a !== b && Math.abs(a - b) <= 4) return true;
+    }
+  }
   return false;
+}
+
+/** The largest of a field over a hit's notes (as Math.max over them all). */
+function most(notes, key) {
+  let m = -Infinity;
+  for (const n of notes) m = Math.max(m, n[key]);
+  return m;
 }
 
 /** Score of a chord rhythm: { score, parts, issues }. */
@@ -65,11 +85,11 @@ export function grooveScore(g, notes0) {
   const density = mean(perBar.map((c) => band(c, lo, hi, 2)));
   const clarity = band((jac(sets[0], sets[2]) + jac(sets[0], sets[4]) + jac(sets[0], sets[6])) / 3, 0.6, 1, 0.4);
   const develop = band(new Set(keys).size, 2, 5, 2);
-  const loudest = hits.map((h) => Math.max(...h.notes.map((n) => n.vel)));
+  const loudest = hits.map((h) => most(h.notes, 'vel'));
   const style = g && g.style;
   const accents = style === 'Keys' || style === 'Gate' ? 1 : band(stdDev(loudest), 8, 35, 8);
   const clean = 1 - Math.min(1, (2 * hits.filter(muddy).length) / hits.length);
-  const tops = hits.map((h) => Math.max(...h.notes.map((n) => n.pitch)));
+  const tops = hits.map((h) => most(h.notes, 'pitch'));
   const moves = [];
   for (let i = 1; i < tops.length; i++) if (tops[i] !== tops[i - 1]) moves.push(Math.abs(tops[i] - tops[i - 1]));
   const lead = moves.length ? band(mean(moves), 0, 5, 7) : 1;

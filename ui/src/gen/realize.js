@@ -297,10 +297,17 @@ export function realizeRead(evs, chordFor, range, capacity, pitcherOf) {
     for (const e of evs) if (e.bar >= 0 && e.bar < BARS) byBar[e.bar].push(e);
   }
   const pitchers = pitchersOf(chordFor, pitcherOf, range);
+  // Events come chord by chord: the last chord's pitcher is kept at hand.
+  let lastChord = null;
+  let lastPitcher = null;
   const pitchOf = (e, chord) => {
-    let p = pitchers.get(chord);
-    if (!p) pitchers.set(chord, (p = pitcherOf(chord, range)));
-    return p(e);
+    if (chord !== lastChord || lastPitcher === null) {
+      let p = pitchers.get(chord);
+      if (!p) pitchers.set(chord, (p = pitcherOf(chord, range)));
+      lastChord = chord;
+      lastPitcher = p;
+    }
+    return lastPitcher(e);
   };
   const usable = usableChord;
 
