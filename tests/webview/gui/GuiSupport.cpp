@@ -118,6 +118,62 @@ int distinctColoursOnScreen (juce::Rectangle<int> area)
     return (int) colours.size();
 }
 
+juce::Colour colourOnScreen (juce::Point<int> point)
+{
+    auto* display = screenConnection();
+    if (display == nullptr)
+        return {};
+    auto* image = XGetImage (display, DefaultRootWindow (display), point.x, point.y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    const auto p = XGetPixel (image, 0, 0);
+    XDestroyImage (image);
+    return juce::Colour ((juce::uint8) (p >> 16), (juce::uint8) (p >> 8), (juce::uint8) p);
+}
+
+juce::uint64 screenDigest (juce::Rectangle<int> area)
+{
+    auto* display = screenConnection();
+    if (area.isEmpty() || display == nullptr)
+        return 0;
+    auto* image = XGetImage (display,
+                             DefaultRootWindow (display),
+                             area.getX(),
+                             area.getY(),
+                             (unsigned) area.getWidth(),
+                             (unsigned) area.getHeight(),
+                             AllPlanes,
+                             ZPixmap);
+    if (image == nullptr)
+        return 0;
+    juce::uint64 hash = 14695981039346656037ull; // FNV-1a over the pixels
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            hash = (hash ^ (juce::uint64) XGetPixel (image, x, y)) * 1099511628211ull;
+    XDestroyImage (image);
+    return hash;
+}
+
+bool waitForSettledPicture (juce::Rectangle<int> area, int quietMs, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    auto last = screenDigest (area);
+    auto since = juce::Time::getMillisecondCounter();
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        pump (100);
+        const auto now = screenDigest (area);
+        if (now != last || now == 0)
+        {
+            last = now;
+            since = juce::Time::getMillisecondCounter();
+        }
+        else if (juce::Time::getMillisecondCounter() - since >= (juce::uint32) quietMs)
+            return true;
+    }
+    return false;
+}
+
 bool run (const juce::StringArray& argv, int timeoutMs)
 {
     juce::ChildProcess child;

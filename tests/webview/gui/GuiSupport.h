@@ -31,6 +31,16 @@ bool allGone (const std::vector<int>& pids, int timeoutMs);
 /** Distinct colours in the X server's picture of a screen area, counted on a grid. */
 int distinctColoursOnScreen (juce::Rectangle<int> screenArea);
 
+/** The colour the X server shows at a screen point. */
+juce::Colour colourOnScreen (juce::Point<int> screenPoint);
+
+/** A digest of every pixel the X server shows in a screen area (0 if it cannot be read). */
+juce::uint64 screenDigest (juce::Rectangle<int> screenArea);
+
+/** Waits (pumping messages) until the picture of a screen area has stayed the same for
+    quietMs: WebKit under Xvfb repaints a changed page late, and in pieces. */
+bool waitForSettledPicture (juce::Rectangle<int> screenArea, int quietMs, int timeoutMs);
+
 /** Runs a program with arguments (no shell) and waits for it; true if it exited 0. */
 bool run (const juce::StringArray& argv, int timeoutMs = 20000);
 } // namespace guitest
