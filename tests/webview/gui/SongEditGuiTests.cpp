@@ -172,7 +172,8 @@ void openProject (EditorWindowRig& rig)
 }
 
 /** A drawn note to press on: its body (not its end), on the canvas itself (not under the
-    pencil), with room for a velocity drag up of `rise` page pixels that stays under 127. */
+    pencil), with room above it for a drag up of `rise` page pixels; the quietest such
+    note, so that the louder velocity stays under 127. */
 constexpr const char* notePress =
     "(function(rise){const cv=document.getElementById('roll');const r=cv.getBoundingClientRect();"
     "const h=dvnNoteEdit.hits();const sx=cv.width/r.width,sy=cv.height/r.height;let best=null;"
@@ -192,10 +193,10 @@ TEST (SongEditGui, VelocityDragUndoAndDeleteReachTheProcessor)
 {
     PrivateSettingsRoot settingsRoot;
     EditorWindowRig rig;
-    openProject (rig);
+    ASSERT_NO_FATAL_FAILURE (openProject (rig));
     const int sel = (int) pageState (rig)["sel"];
 
-    click (rig, "#rzEdit");
+    ASSERT_NO_FATAL_FAILURE (click (rig, "#rzEdit"));
     ASSERT_TRUE (guitest::pumpUntil ([&] { return (bool) rig.evaluate ("dvnNoteEdit.editing"); }, 10000))
         << "the pencil never turned edit mode on";
 
@@ -241,7 +242,7 @@ TEST (SongEditGui, VelocityDragUndoAndDeleteReachTheProcessor)
     EXPECT_EQ (notesLouder.size(), notesBefore.size());
 
     // One Undo brings the whole drag back.
-    click (rig, "#undo");
+    ASSERT_NO_FATAL_FAILURE (click (rig, "#undo"));
     EXPECT_TRUE (guitest::pumpUntil (
         [&]
         { return eventVelocities (rig.proc, sel) == velocitiesBefore && playedNotes (rig.proc, sel) == notesBefore; },
@@ -284,14 +285,14 @@ TEST (SongEditGui, APickedSectionPlaysAndTheSongRowShowsAtSAndL)
 {
     PrivateSettingsRoot settingsRoot;
     EditorWindowRig rig;
-    openProject (rig);
+    ASSERT_NO_FATAL_FAILURE (openProject (rig));
     const int sel = (int) pageState (rig)["sel"];
     const auto cardNotes = playedNotes (rig.proc, sel);
 
-    click (rig, "#aSec");
+    ASSERT_NO_FATAL_FAILURE (click (rig, "#aSec"));
     ASSERT_TRUE (
         guitest::pumpUntil ([&] { return ! (bool) rig.evaluate ("document.getElementById('secBar').hidden"); }, 10000));
-    click (rig, "#secBar [data-sec=\"chorus\"]");
+    ASSERT_NO_FATAL_FAILURE (click (rig, "#secBar [data-sec=\"chorus\"]"));
     ASSERT_TRUE (guitest::pumpUntil ([&] { return pageState (rig)["secK"].toString() == "chorus"; }, 10000))
         << "the click on Chorus never picked it";
     EXPECT_TRUE (guitest::pumpUntil ([&] { return playedNotes (rig.proc, sel) != cardNotes; }, 15000));
@@ -306,7 +307,7 @@ TEST (SongEditGui, APickedSectionPlaysAndTheSongRowShowsAtSAndL)
     EXPECT_EQ (rig.evaluate ("document.querySelector('#secBar [aria-pressed=\"true\"]').textContent").toString(),
                "Chorus");
 
-    click (rig, "#songOn");
+    ASSERT_NO_FATAL_FAILURE (click (rig, "#songOn"));
     ASSERT_TRUE (guitest::pumpUntil (
         [&]
         {
