@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 
-import { EDITS, FIXTURE, buildFixture, fixtureText } from '../tools/edited-cards-fixture.mjs';
+import { CARD, EDITS, FIXTURE, OTHER, buildFixture, fixtureText } from '../tools/edited-cards-fixture.mjs';
 
 const key = (r) => `${r[0]}:${r[2]}`;
 
@@ -16,11 +16,16 @@ test('the edited card and the picked section the processor plays are what the pa
   assert.equal(fs.readFileSync(FIXTURE, 'utf8'), fixtureText(fx), 'tests/fixtures/page-edited-cards.json is out of date');
   for (const c of fx.cases) {
     assert.equal(c.sync.mode, 'follow', c.name);
-    assert.equal(c.sync.playing, 0, c.name);
+    assert.equal(c.sync.playing, CARD, c.name);
+    assert.equal(c.sync.slots.length, 8, c.name);
     // The notes the slot carries are the ones the roll shows over the typed chord.
-    assert.deepEqual(c.sync.slots[0].prog, c.notes, c.name);
+    assert.deepEqual(c.sync.slots[CARD].prog, c.notes, c.name);
     assert.notDeepEqual(c.notes, c.instead, c.name);
   }
+  // Only the selected card plays its section: the other idea is sent as itself.
+  const [edited, chorus] = fx.cases;
+  assert.ok(edited.sync.slots[OTHER].ev.length > 0);
+  assert.deepEqual(chorus.sync.slots[OTHER], edited.sync.slots[OTHER]);
 });
 
 test('the fixture shows every edit: the deleted note gone, the new velocity and the new length in place', () => {
@@ -37,7 +42,7 @@ test('the fixture shows every edit: the deleted note gone, the new velocity and 
   assert.equal(at(edited.notes, longer)[1], EDITS.dur[1]);
   assert.notEqual(longer[1], EDITS.dur[1]);
   // The chorus is the section (wider, its own loudness), with the card's edits carried in.
-  assert.equal(chorus.sync.slots[0].range, edited.sync.slots[0].range + 1);
+  assert.equal(chorus.sync.slots[CARD].range, edited.sync.slots[CARD].range + 1);
   assert.equal(at(chorus.notes, gone), undefined, 'the deleted note is gone from the chorus too');
   assert.equal(at(chorus.notes, longer)[1], EDITS.dur[1]);
   assert.ok(at(chorus.notes, quiet)[3] < quiet[3]);

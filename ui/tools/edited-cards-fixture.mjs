@@ -11,7 +11,7 @@
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
-import { defaultState, stateJson } from '../src/state.js';
+import { CARDS, defaultState, stateJson } from '../src/state.js';
 import { syncData } from '../src/syncData.js';
 import { cardPlay } from '../src/cardPlay.js';
 import { makeSongRows } from '../src/panels/songRows.js';
@@ -30,12 +30,22 @@ const HELD = [60, 64, 67];
 const SETTINGS = { char: 'Bounce', range: 2, rate: '240' };
 const SEED = 9;
 
+/** The edited card's place among the eight, selected and playing, and another idea's. */
+export const CARD = 2;
+export const OTHER = 5;
+const OTHER_SETTINGS = { char: 'Pulse', range: 2, rate: '120' };
+
 /** The note edits made on the card, by event number: one deleted, one quieter, one longer. */
 export const EDITS = { del: 3, vel: [2, 40], dur: [4, 430] };
 
 function plainCard() {
   resetSeedCounter();
   return makeSeq(SETTINGS, SEED);
+}
+
+function otherCard() {
+  resetSeedCounter();
+  return makeSeq(OTHER_SETTINGS, 5);
 }
 
 function editedCard() {
@@ -50,7 +60,10 @@ const rows = (notes) => notes.map((n) => [n.tick, n.dur, n.pitch, n.vel]);
 
 /** The page state with `g` on the selected and playing card, `sec` picked when given. */
 function stateOf(g, src, sec = '') {
-  const S = { ...defaultState(src === 'live'), slots: [{ g, locked: false }], playing: 0, sel: 0, src, prog: PROG, keyOv: -1 };
+  const slots = Array.from({ length: CARDS }, () => ({ g: null, locked: false }));
+  slots[CARD] = { g, locked: false };
+  slots[OTHER] = { g: otherCard(), locked: false };
+  const S = { ...defaultState(src === 'live'), slots, playing: CARD, sel: CARD, src, prog: PROG, keyOv: -1 };
   if (sec) Object.assign(S, { secOn: true, secK: sec });
   return S;
 }
@@ -74,7 +87,7 @@ function songRowsOf(S) {
 function played(g, sec = '') {
   invalidateCard();
   invalidateSec();
-  const shown = rows(songRowsOf(stateOf(g, 'prog', sec)).viewNotes(0));
+  const shown = rows(songRowsOf(stateOf(g, 'prog', sec)).viewNotes(CARD));
   invalidateCard();
   invalidateSec();
   const live = stateOf(g, 'live', sec);
