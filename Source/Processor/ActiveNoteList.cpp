@@ -13,7 +13,7 @@ int BlockTiming::sampleOffsetOf (double tick) const noexcept
     if (! (ticksPerSample > 0.0))
         return 0;
 
-    const double samples = (tick - tickOfSample0) / ticksPerSample;
+    const double samples = (tick - tickOfSample0) / ticksPerSample + sampleSlack;
     if (! (samples > 0.0)) // also NaN
         return 0;
     if (samples >= (double) last)
@@ -36,14 +36,17 @@ void ActiveNoteList::emitNotes (const arp::Note* notes,
     constexpr double cycle = arp::ticksPerIdea;
     const int nibble = midiwrite::channelNibble (channel);
     const int sentOn = nibble + 1;
+    // A note a hair before the block's end is the next block's first sample.
+    const double from = t0 - timing.slackTicks();
+    const double to = t1 - timing.slackTicks();
 
-    for (double c = std::floor ((t0 - anchor) / cycle) * cycle + anchor; c < t1; c += cycle)
+    for (double c = std::floor ((from - anchor) / cycle) * cycle + anchor; c < to; c += cycle)
     {
         for (int i = 0; i < count; ++i)
         {
             const auto& note = notes[i];
             const double tick = c + note.tick;
-            if (tick < t0 || tick >= t1)
+            if (tick < from || tick >= to)
                 continue;
 
             const int offset = timing.sampleOffsetOf (tick);
@@ -77,7 +80,7 @@ void ActiveNoteList::releaseDue (double t1, const BlockTiming& timing, juce::Mid
     for (int a = 0; a < activeCount;)
     {
         const auto& entry = activeNotes[(size_t) a];
-        if (entry.endTick < t1)
+        if (entry.endTick < t1 - timing.slackTicks())
         {
             midiwrite::noteOff (
                 out, midiwrite::channelNibble (entry.channel), entry.pitch, timing.sampleOffsetOf (entry.endTick));

@@ -14,7 +14,16 @@ struct BlockTiming
     double tickOfSample0 = 0.0;
     double ticksPerSample = 0.0;
 
-    /** The sample of the block a tick falls on: truncated, then clamped into the block. */
+    /** How close below a whole sample a tick's sample may come out and still count as it:
+        worked out from a block's start, a note's sample carries rounding error either way,
+        and a note on a whole sample must land there whatever the host's block sizes. */
+    static constexpr double sampleSlack = 1.0e-4;
+
+    /** The same slack in ticks: a block plays the ticks in [t0 - slack, t1 - slack). */
+    double slackTicks() const noexcept { return ticksPerSample > 0.0 ? sampleSlack * ticksPerSample : 0.0; }
+
+    /** The sample of the block a tick falls on: truncated (within the slack), then clamped
+        into the block. */
     int sampleOffsetOf (double tick) const noexcept;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -30,6 +31,7 @@ struct Sounded
 {
     double tick, dur;
     int pitch, vel;
+    int64_t onSample = -1, offSample = -1; // where the note-on and note-off went out
 };
 
 bool byTickThenPitch (const Sounded& a, const Sounded& b)
@@ -41,7 +43,7 @@ std::vector<Sounded> rowsOf (const juce::var& list)
 {
     std::vector<Sounded> out;
     for (const auto& row : *list.getArray())
-        out.push_back ({ (double) (int) row[0], (double) (int) row[1], (int) row[2], (int) row[3] });
+        out.push_back ({ (double) (int) row[0], (double) (int) row[1], (int) row[2], (int) row[3], -1, -1 });
     std::stable_sort (out.begin(), out.end(), byTickThenPitch);
     return out;
 }
@@ -50,9 +52,9 @@ constexpr double loopTicks = 8.0 * arp::ticksPerBar;
 
 /** The notes of one pass of the loop with the case's chord held from the start: every note
     that begins in the pass, its length read from its note-off (in the next pass if need be). */
-std::vector<Sounded> playOnePass (const juce::var& c)
+std::vector<Sounded> playOnePass (const juce::var& c, double rate = 44100.0, int blockSize = 512)
 {
-    Host h;
+    Host h (rate, blockSize);
     h.p.applySync (c["sync"]);
     h.head.bpm = 120.0;
     h.seekTick (0.0);
@@ -62,6 +64,7 @@ std::vector<Sounded> playOnePass (const juce::var& c)
     std::map<int, std::vector<size_t>> sounding; // pitch -> notes begun and not yet ended
     const double tps = h.ticksPerSample();
     bool first = true;
+    int64_t blockStart = 0;
     while (*h.head.ppqPosition * 480.0 < loopTicks + arp::ticksPerBar)
     {
         const double t0 = *h.head.ppqPosition * 480.0;
@@ -77,15 +80,17 @@ std::vector<Sounded> playOnePass (const juce::var& c)
             {
                 auto& n = heard[sounding[m.d1].front()];
                 n.dur = at - n.tick;
+                n.offSample = blockStart + m.pos;
                 sounding[m.d1].erase (sounding[m.d1].begin());
             }
             // The page's notes begin by tick 15350; the loop's next pass starts at 15360.
             else if (m.isNoteOn() && at < loopTicks - 5.0)
             {
                 sounding[m.d1].push_back (heard.size());
-                heard.push_back ({ at, -1.0, m.d1, m.d2 });
+                heard.push_back ({ at, -1.0, m.d1, m.d2, blockStart + m.pos, -1 });
             }
         }
+        blockStart += blockSize;
     }
     std::stable_sort (heard.begin(), heard.end(), byTickThenPitch);
     return heard;
@@ -131,4 +136,38 @@ TEST (EditedCard, AHeldChordPlaysTheEditedCardAndThePickedSectionNoteForNote)
         const auto heard = playOnePass (c);
         EXPECT_EQ (differences (heard, want), "");
     }
+}
+
+
+// At 48 kHz and 120 bpm every tick is a whole 50 samples, so each of the page's notes has
+// one right sample to start and one to end on, and the host's block size must not move
+// them: a sample's worth of rounding used to put some a sample early at some block starts,
+// and a host's export then rendered other samples from one run to the next.
+TEST (EditedCard, ThePagesNotesLandOnTheirOwnSamplesWhateverTheBlockSize)
+{
+    const auto fixture = loadEditedFixture();
+    const auto* cases = fixture.getProperty ("cases", {}).getArray();
+    ASSERT_NE (cases, nullptr);
+    constexpr double rate = 48000.0, samplesPerTick = rate * 60.0 / 120.0 / 480.0;
+
+    for (const auto& c : *cases)
+        for (const int blockSize : { 1024, 1000, 512, 333, 64, 17 })
+        {
+            SCOPED_TRACE ((c["name"].toString() + " in blocks of " + juce::String (blockSize)).toStdString());
+            const auto want = rowsOf (c["notes"]);
+            const auto heard = playOnePass (c, rate, blockSize);
+            ASSERT_EQ (heard.size(), want.size());
+            int wrong = 0;
+            for (size_t i = 0; i < want.size(); ++i)
+            {
+                const auto on = std::llround (want[i].tick * samplesPerTick);
+                const auto off = std::llround ((want[i].tick + want[i].dur) * samplesPerTick);
+                if (heard[i].onSample != on || heard[i].offSample != off)
+                    if (wrong++ == 0)
+                        ADD_FAILURE() << "note " << i << " (tick " << want[i].tick << ", pitch " << want[i].pitch
+                                      << ") sounds from sample " << heard[i].onSample << " to " << heard[i].offSample
+                                      << ", wanted " << on << " to " << off;
+            }
+            EXPECT_EQ (wrong, 0) << "notes off their samples";
+        }
 }

@@ -73,7 +73,8 @@ TEST (BarLineSwitch, WaitsForTheBarLineAndSplitsTheBlockThere)
     const auto ons = noteOns (h.block());
     ASSERT_EQ (ons.size(), 1u);
     EXPECT_EQ (ons[0].d1, 72);
-    EXPECT_EQ (ons[0].pos, (int) ((1920.0 - t0) / tps));
+    // Tick 1920 lies on a whole sample (88200 at 44.1 kHz): the note starts on it.
+    EXPECT_EQ (ons[0].pos, (int) std::lround ((1920.0 - t0) / tps));
     EXPECT_EQ (h.p.slotPending.load(), -1);
     EXPECT_EQ (h.p.slotPlaying.load(), 1);
 
