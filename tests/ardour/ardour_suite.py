@@ -14,7 +14,7 @@ note edits and a song section picked on it, over C major 60/64/67 held for the 8
 effect's export must sound as Reasonable Synth's render of the notes the page shows (the same
 onsets and pitches, the same loudness and lengths note by note) and unlike its render of the
 notes a fault would play (the card without its edits, the card in place of its section). Saved
-and reopened, the session must store the page's sync as given and render the same samples.
+and reopened, the session must store the page's sync as given and play the page's notes again.
 
 ardour_suite.py --work DIR --instrument-lv2 BUNDLE --effect-lv2 BUNDLE
                 --instrument-vst3 BUNDLE --effect-vst3 BUNDLE [--jobs N] [--only TEXT]
@@ -405,6 +405,12 @@ class Suite:
                 problems.append("the reopened session stores another sync than the one given")
             again = folder / "reopened.wav"
             self.export(case, session, name, env, folder, again)
+            if case.page:
+                # The page's notes again. Not sample for sample: in Ardour 7.3 the notes the
+                # effect sends reach Reasonable Synth up to a few samples (well under 0.2 ms)
+                # apart from one export to the next, and its voices then drift apart.
+                problems += ["after reopening: " + p for p in self.check_page(case, again)]
+                return problems
             # The reopened session renders the very same samples.
             first_samples, _ = analysis.read_wav(wav)
             second_samples, _ = analysis.read_wav(again)
