@@ -4,7 +4,7 @@
 // (chord-tone index), oct, vel (1-127), ghost, pass (-1, 0, 1), resolve, ant,
 // bar (0-7), fill, st (strength), local; optional tri, fix, vl, mx, mrg, msh.
 
-import { stableSortNum } from './helpers.js';
+import { stableSortByTOff } from './helpers.js';
 
 const num = (x) => (Number.isFinite(+x) ? +x : 0);
 const flag = (x) => (x ? 1 : 0);
@@ -32,5 +32,5 @@ export function toRows(events) {
 
 /** Events in order of tick, then offset; ties keep their order. */
 export function sortEvents(events) {
-  return stableSortNum(events, 't', 'off');
+  return stableSortByTOff(events);
 }

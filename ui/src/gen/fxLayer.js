@@ -24,7 +24,7 @@
 import { BAR, LOOP, PPQ } from './time.js';
 import { rng, u32, xorSeed, SEED_XOR } from './rng.js';
 import { clamp, round } from './math.js';
-import { stableSortNum } from './helpers.js';
+import { stableSortByT } from './helpers.js';
 import { sortEvents } from './events.js';
 
 const HALF_BAR = BAR / 2;
@@ -89,7 +89,7 @@ function hitsOf(events, pool) {
 /** Hit i's next tick as the list stands (no step changes its list while it reads it). */
 const nextTick = (hits, i) => (i + 1 < hits.length ? hits[i + 1].t : LOOP);
 
-const byTick = (hits) => stableSortNum(hits, 't');
+const byTick = (hits) => stableSortByT(hits);
 
 function hit(t, evs, fixed) {
   return { t, evs, count: 1, fixed };

@@ -3,7 +3,7 @@
 // clean low voicings and a top line that moves little.
 
 import { round } from './math.js';
-import { stableSortNum } from './helpers.js';
+import { stableSortByTick } from './helpers.js';
 import { BAR, BARS } from './time.js';
 import { band, barOf, jac, mean, stdDev, weighted } from './ideaMeasures.js';
 
@@ -27,7 +27,7 @@ export function chordHits(notes) {
   // Realised notes come in tick order: a stable sort of finite ticks (the
   // engine's sort is stable) finds that without sorting.
   const finite = notes.every((n) => Number.isFinite(n.tick));
-  const sorted = finite ? stableSortNum(notes, 'tick') : [...notes].sort((a, b) => a.tick - b.tick);
+  const sorted = finite ? stableSortByTick(notes) : [...notes].sort((a, b) => a.tick - b.tick);
   const hits = [];
   let cur = null;
   for (const n of sorted) {

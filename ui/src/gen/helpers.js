@@ -32,23 +32,58 @@ export function stableSortBy(list, key) {
     .map((x) => x.item);
 }
 
-/**
- * stableSort for records ordered by a numeric field, then optionally a
- * second one (each compared by difference): the same order, made without the
- * general sort's wrappers. A list with a field that is not a finite number
- * takes the general sort.
- */
-export function stableSortNum(list, key, key2) {
+// stableSort for the three orders the generator sorts by most (a field, or
+// t then off, compared by difference): the same order, made without the
+// general sort's wrappers, and a list already in order (nearly every one) is
+// only looked at. A list with a field that is not a finite number takes the
+// general sort. Fields are read by name: a field read by a name held in a
+// variable is slow when many kinds of record pass through.
+
+/** stableSort(list, (a, b) => a.tick - b.tick). */
+export function stableSortByTick(list) {
   const n = list.length;
-  const two = key2 !== undefined;
+  let sorted = true;
+  let prev = 0;
+  for (let i = 0; i < n; i++) {
+    const v = list[i].tick;
+    if (!Number.isFinite(v)) return stableSort(list, byFields('tick'));
+    if (i > 0 && v < prev) sorted = false;
+    prev = v;
+  }
+  if (sorted) return list.slice();
+  const k1 = new Float64Array(n);
+  for (let i = 0; i < n; i++) k1[i] = list[i].tick;
+  return byPositions(list, k1, null);
+}
+
+/** stableSort(list, (a, b) => a.t - b.t). */
+export function stableSortByT(list) {
+  const n = list.length;
+  let sorted = true;
+  let prev = 0;
+  for (let i = 0; i < n; i++) {
+    const v = list[i].t;
+    if (!Number.isFinite(v)) return stableSort(list, byFields('t'));
+    if (i > 0 && v < prev) sorted = false;
+    prev = v;
+  }
+  if (sorted) return list.slice();
+  const k1 = new Float64Array(n);
+  for (let i = 0; i < n; i++) k1[i] = list[i].t;
+  return byPositions(list, k1, null);
+}
+
+/** stableSort(list, (a, b) => a.t - b.t || a.off - b.off). */
+export function stableSortByTOff(list) {
+  const n = list.length;
   let sorted = true;
   let p1 = 0;
   let p2 = 0;
   for (let i = 0; i < n; i++) {
     const x = list[i];
-    const v1 = x[key];
-    const v2 = two ? x[key2] : 0;
-    if (!Number.isFinite(v1) || !Number.isFinite(v2)) return stableSort(list, byFields(key, key2));
+    const v1 = x.t;
+    const v2 = x.off;
+    if (!Number.isFinite(v1) || !Number.isFinite(v2)) return stableSort(list, byFields('t', 'off'));
     if (i > 0 && (v1 < p1 || (v1 === p1 && v2 < p2))) sorted = false;
     p1 = v1;
     p2 = v2;
@@ -56,15 +91,20 @@ export function stableSortNum(list, key, key2) {
   if (sorted) return list.slice();
   const k1 = new Float64Array(n);
   const k2 = new Float64Array(n);
-  let a = new Array(n);
   for (let i = 0; i < n; i++) {
-    const x = list[i];
-    k1[i] = x[key];
-    if (two) k2[i] = x[key2];
-    a[i] = i;
+    k1[i] = list[i].t;
+    k2[i] = list[i].off;
   }
-  // The engine's sort of positions by the keys, ties by position: the general sort's order, with no wrappers.
-  a.sort((i, j) => k1[i] - k1[j] || k2[i] - k2[j] || i - j);
+  return byPositions(list, k1, k2);
+}
+
+/** The list in the order of its keys (k2 breaking ties, then position). */
+function byPositions(list, k1, k2) {
+  const n = list.length;
+  const a = new Array(n);
+  for (let i = 0; i < n; i++) a[i] = i;
+  if (k2) a.sort((i, j) => k1[i] - k1[j] || k2[i] - k2[j] || i - j);
+  else a.sort((i, j) => k1[i] - k1[j] || i - j);
   for (let i = 0; i < n; i++) a[i] = list[a[i]];
   return a;
 }

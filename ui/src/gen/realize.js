@@ -12,7 +12,7 @@
 import { LOOP, BAR, BARS } from './time.js';
 import { triCode } from './events.js';
 import { mod } from './math.js';
-import { stableSortNum } from './helpers.js';
+import { stableSortByTick } from './helpers.js';
 
 /** G3: triad-counted events count their tones upward from here. */
 export const TRI_REF = 55;
@@ -215,7 +215,7 @@ const smallPitch = (p) => p >= 0 && p <= 127 && (p | 0) === p;
  * Changes the notes in place; returns the sorted list.
  */
 export function finishNotes(notes) {
-  const list = stableSortNum(notes, 'tick');
+  const list = stableSortByTick(notes);
   const w = ++walk | 0;
   let others = null;
   for (const n of list) {
