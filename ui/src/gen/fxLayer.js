@@ -63,18 +63,28 @@ let poolHeld = false;
 function hitsOf(events, pool) {
   const hits = [];
   let cur = null;
-  for (const e of events) {
+  for (let i = 0; i < events.length; i++) {
+    const e = events[i];
     if (!cur || cur.t !== e.t) {
       if (pool) {
         if (pool.length <= hits.length) pool.push({ t: 0, evs: [], count: 1, fixed: false });
         cur = pool[hits.length];
         cur.t = e.t;
-        // Most hits hold one event: its list is kept (shortening a list costs more than a new one).
-        if (cur.evs.length === 1) cur.evs[0] = e;
-        else cur.evs = [e];
+        // The hit's events are those up to the next tick; a list of that
+        // length is kept (shortening a list costs more than a new one).
+        let m = i + 1;
+        while (m < events.length && events[m].t === e.t) m++;
+        if (cur.evs.length !== m - i) cur.evs = new Array(m - i);
+        const evs = cur.evs;
+        let fixed = false;
+        for (let j = i; j < m; j++) {
+          evs[j - i] = events[j];
+          if (events[j].fix) fixed = true;
+        }
         cur.count = 1;
-        cur.fixed = !!e.fix;
+        cur.fixed = fixed;
         hits.push(cur);
+        i = m - 1;
         continue;
       }
       cur = { t: e.t, evs: [], count: 1, fixed: false };

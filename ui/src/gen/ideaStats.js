@@ -75,6 +75,30 @@ function weakEnd(g, notes, bars, bar) {
   return false;
 }
 
+// The last count that saw each MIDI pitch, so nothing needs clearing between
+// counts.
+const seenAt = new Int32Array(128);
+let countNo = 0;
+
+/** The number of different pitches. */
+function distinctPitches(notes) {
+  let no = ++countNo | 0;
+  if (no === 0) {
+    seenAt.fill(0);
+    no = countNo = 1;
+  }
+  let d = 0;
+  for (const x of notes) {
+    const p = x.pitch;
+    if (!(p >= 0 && p <= 127 && (p | 0) === p)) return new Set(notes.map((y) => y.pitch)).size;
+    if (seenAt[p] !== no) {
+      seenAt[p] = no;
+      d++;
+    }
+  }
+  return d;
+}
+
 /**
  * Statistics of a candidate from its genome, realised notes and events. A
  * chord rhythm's groove score of these notes may be given, so it is not
@@ -103,7 +127,7 @@ export function ideaStats(g, notes0, events0, groove = null) {
     maxRun: longestRun(notes),
     shapes: barShapes(events),
     weakEnds: [weakEnd(g, notes, bars, 3), weakEnd(g, notes, bars, 7)],
-    distinct: new Set(notes.map((x) => x.pitch)).size,
+    distinct: distinctPitches(notes),
   };
   // A chord rhythm's faults are those of its groove (busy, muddy).
   if (ideaKind(g) === 'rhythm') stats.grooveIssues = (groove || grooveScore(g, notes)).issues;

@@ -216,7 +216,11 @@ const smallPitch = (p) => p >= 0 && p <= 127 && (p | 0) === p;
  */
 export function finishNotes(notes) {
   const list = stableSortByTick(notes);
-  const w = ++walk | 0;
+  let w = ++walk | 0;
+  if (w === 0) {
+    lastWalk.fill(0);
+    w = walk = 1;
+  }
   let others = null;
   for (const n of list) {
     const p = n.pitch;
