@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { isObj, stableSort, stableSortBy } from '../src/gen/helpers.js';
+import { isObj, stableSort, stableSortBy, stableSortByTick, stableSortByT, stableSortByTOff } from '../src/gen/helpers.js';
+import { rng } from '../src/gen/rng.js';
 
 const SRC = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'src');
 
@@ -28,6 +29,28 @@ test('the stable sorts return a new array, keep ties in order and leave the inpu
   const inOrder = [1, 2, 2, 3];
   assert.notEqual(stableSortBy(inOrder, (x) => x), inOrder);
   assert.notEqual(stableSort(inOrder, (x, y) => x - y), inOrder);
+});
+
+test('the sorts by tick, by t and by t then offset give the order of the general sort', () => {
+  const r = rng(7);
+  const ids = (list) => list.map((x) => x.id).join();
+  for (let trial = 0; trial < 400; trial++) {
+    const n = Math.floor(r() * 60);
+    const list = [];
+    for (let i = 0; i < n; i++) {
+      const t = Math.floor(r() * (trial % 2 ? 6 : 40)) * (r() < 0.3 ? 0.5 : 1) * (r() < 0.1 ? -1 : 1);
+      list.push({ id: i, t, tick: t, off: Math.floor(r() * 5) - 2 });
+    }
+    if (trial % 3 === 1) list.sort((a, b) => a.t - b.t);
+    if (trial % 5 === 2 && n) list[Math.floor(r() * n)].off = undefined;
+    if (trial % 7 === 3 && n) list[Math.floor(r() * n)].t = NaN;
+    const before = JSON.stringify(list);
+    assert.equal(ids(stableSortByT(list)), ids(stableSort(list, (a, b) => a.t - b.t)), `t, case ${trial}`);
+    assert.equal(ids(stableSortByTick(list)), ids(stableSort(list, (a, b) => a.tick - b.tick)), `tick, case ${trial}`);
+    assert.equal(ids(stableSortByTOff(list)), ids(stableSort(list, (a, b) => a.t - b.t || a.off - b.off)), `t, off, case ${trial}`);
+    assert.equal(JSON.stringify(list), before);
+    assert.notEqual(stableSortByT(list), list);
+  }
 });
 
 test('no page module keeps its own copy of the shared helpers', () => {

@@ -10,6 +10,7 @@ import { ideaPrint, similarity } from '../src/gen/similarity.js';
 import { selectIdeas, SIM_MAX } from '../src/gen/select.js';
 import { calmMake, busyness, busyLvl } from '../src/gen/calmBusy.js';
 import { balancedPick, ideaTraits } from '../src/gen/balancedPick.js';
+import { rng } from '../src/gen/rng.js';
 
 const cf = judgeChordFor(null);
 
@@ -269,4 +270,33 @@ test('an Arp + Chords idea is judged by its arp part', () => {
   const res = selectIdeas(m.make, 1, [mix], cf, SIM_MAX);
   assert.equal(res.gs[0], m.made[1]);
   assert.equal(res.why.similar, 1);
+});
+
+test('prints compare the same whether their onsets fit the bits or not', () => {
+  const r = rng(11);
+  // The measure as written: half the onsets shared of all, half the melody positions agreeing.
+  const want = (a, b) => {
+    const inter = [...a.on].filter((x) => b.on.has(x)).length;
+    const union = a.on.size + b.on.size - inter;
+    const m = Math.min(a.mel.length, b.mel.length);
+    let same = 0;
+    for (let i = 0; i < m; i++) if (Math.sign(a.mel[i]) === Math.sign(b.mel[i]) && Math.abs(a.mel[i] - b.mel[i]) <= 2) same++;
+    const mel = a.mel.length === 0 && b.mel.length === 0 ? 1 : same / Math.max(a.mel.length, b.mel.length);
+    return 0.5 * (union === 0 ? 1 : inter / union) + 0.5 * mel;
+  };
+  const print = (odd) => {
+    const on = new Set();
+    for (let i = Math.floor(r() * 40); i > 0; i--) on.add(Math.floor(r() * 257));
+    if (odd === 1) on.add(300 + Math.floor(r() * 50));
+    if (odd === 2) on.add(Math.floor(r() * 257) + 0.5);
+    const mel = Array.from({ length: Math.floor(r() * 12) }, () => Math.floor(r() * 9) - 4);
+    return { on, mel };
+  };
+  for (let i = 0; i < 300; i++) {
+    const a = print(i % 3);
+    const b = print(0);
+    assert.equal(similarity(a, b), want(a, b), `case ${i}`);
+    assert.equal(similarity(b, a), want(b, a), `case ${i}, turned round`);
+    assert.equal(similarity(a, a), 1);
+  }
 });
