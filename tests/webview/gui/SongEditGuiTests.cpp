@@ -59,6 +59,20 @@ std::vector<int> eventVelocities (const TarovinProcessor& proc, int slot)
     return v;
 }
 
+std::vector<int> eventLengths (const TarovinProcessor& proc, int slot)
+{
+    std::vector<int> v;
+    for (const auto& e : proc.newestPlayData().ev[(size_t) slot])
+        v.push_back (e.dur);
+    return v;
+}
+
+/** v[i], or -1 past its end (for failure messages). */
+int entry (const std::vector<int>& v, int i)
+{
+    return juce::isPositiveAndBelow (i, (int) v.size()) ? v[(size_t) i] : -1;
+}
+
 /** The notes the page draws in the big roll (the selected card, or its picked section). */
 std::vector<Row> drawnNotes (EditorWindowRig& rig)
 {
@@ -79,6 +93,14 @@ juce::String text (const std::vector<Row>& rows)
     for (const auto& r : rows)
         out << "[" << r[0] << "," << r[1] << "," << r[2] << "]";
     return out;
+}
+
+/** An element of a JSON array, or void (JUCE's own index reads past a non-array). */
+juce::var item (const juce::var& list, int index)
+{
+    const auto* array = list.getArray();
+    return array != nullptr && juce::isPositiveAndBelow (index, array->size()) ? array->getReference (index)
+                                                                               : juce::var();
 }
 
 /** The page's own state as the processor holds it. */
@@ -184,12 +206,25 @@ constexpr const char* notePress =
     "if(!hit||hit.i!==n.i||hit.end||document.elementFromPoint(cx,cy)!==cv||cy-rise<r.top+4)continue;"
     "const c={i:n.i,x:cx,y:cy,tick:Math.round(n.tick),pitch:n.pitch,vel:n.vel};"
     "if(!best||n.vel<best.vel)best=c;break;}}return best?JSON.stringify(best):'';})";
+
+/** A drawn note's right end to press on (a length drag), on the canvas, with room to its
+    right for a drag of `reach` page pixels; with the roll's scale to work out the length. */
+constexpr const char* noteEndPress =
+    "(function(reach){const cv=document.getElementById('roll');const r=cv.getBoundingClientRect();"
+    "const h=dvnNoteEdit.hits();const sx=cv.width/r.width,sy=cv.height/r.height;"
+    "for(const n of h.notes){if(!Number.isInteger(n.i))continue;"
+    "for(let dx=1;dx<6*h.d;dx++){"
+    "const cx=Math.round(r.left+(n.x+n.w-dx)/sx),cy=Math.round(r.top+(n.y+n.h/2)/sy);"
+    "const hit=dvnNoteEdit.hitAt((cx-r.left)*sx,(cy-r.top)*sy);"
+    "if(!hit||hit.i!==n.i||!hit.end||document.elementFromPoint(cx,cy)!==cv"
+    "||document.elementFromPoint(cx+reach,cy)!==cv)continue;"
+    "return JSON.stringify({i:n.i,x:cx,y:cy,sx,width:h.width,len:h.len});}}return '';})";
 } // namespace
 
 // Edit mode by the pencil, a note pressed in the roll and dragged up: the processor plays
-// the louder event, one Undo brings the old one back, and Delete on a picked note takes
-// it out of what the processor plays.
-TEST (SongEditGui, VelocityDragUndoAndDeleteReachTheProcessor)
+// the louder event, and one Undo brings the old one back; a drag of a note's right end
+// makes it longer; Delete on a picked note takes it out of what the processor plays.
+TEST (SongEditGui, VelocityAndLengthDragsUndoAndDeleteReachTheProcessor)
 {
     PrivateSettingsRoot settingsRoot;
     EditorWindowRig rig;
@@ -233,8 +268,9 @@ TEST (SongEditGui, VelocityDragUndoAndDeleteReachTheProcessor)
     auto expected = velocitiesBefore;
     expected[(size_t) i] = louder;
     EXPECT_TRUE (guitest::pumpUntil ([&] { return eventVelocities (rig.proc, sel) == expected; }, 15000))
-        << "event " << i << " plays at " << eventVelocities (rig.proc, sel)[(size_t) i] << ", not " << louder;
-    EXPECT_EQ ((int) pageState (rig)["slots"][sel]["g"]["ed"]["vel"][juce::Identifier (juce::String (i))], louder);
+        << "event " << i << " plays at " << entry (eventVelocities (rig.proc, sel), i) << ", not " << louder;
+    EXPECT_EQ ((int) item (pageState (rig)["slots"], sel)["g"]["ed"]["vel"][juce::Identifier (juce::String (i))],
+               louder);
     // What the processor plays is what the page now draws, and the pressed note changed.
     const auto notesLouder = playedNotes (rig.proc, sel);
     EXPECT_EQ (notesLouder, drawnNotes (rig)) << text (notesLouder);
@@ -247,7 +283,35 @@ TEST (SongEditGui, VelocityDragUndoAndDeleteReachTheProcessor)
         [&]
         { return eventVelocities (rig.proc, sel) == velocitiesBefore && playedNotes (rig.proc, sel) == notesBefore; },
         15000))
-        << "after Undo event " << i << " plays at " << eventVelocities (rig.proc, sel)[(size_t) i];
+        << "after Undo event " << i << " plays at " << entry (eventVelocities (rig.proc, sel), i);
+
+    // Over one bar the notes are wide enough to have a right end: a drag from it to the
+    // right makes that event longer, on the 32nd grid.
+    ASSERT_NO_FATAL_FAILURE (click (rig, "#rollZoom [data-zoom=\"1\"]"));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return (int) rig.evaluate ("dvnNoteEdit.hits().len") == 1920; }, 10000));
+    constexpr int reach = 80; // well over a 32nd: a wrong scale lands on another step
+    const auto end =
+        juce::JSON::parse (rig.evaluate (juce::String (noteEndPress) + "(" + juce::String (reach) + ")").toString());
+    ASSERT_TRUE (end.isObject()) << "no note's end can be pressed over one bar";
+    const int k = (int) end["i"];
+    const auto lengthsBefore = eventLengths (rig.proc, sel);
+    ASSERT_GT ((int) lengthsBefore.size(), k);
+    const auto endAt = onScreen (rig, (int) end["x"], (int) end["y"]);
+    xdotool ({ "mousemove", juce::String (endAt.x), juce::String (endAt.y) });
+    xdotool ({ "mousedown", "1" });
+    for (const int dx : { 2, 6, 12, 20, 35, 50, 65, reach })
+        xdotool ({ "mousemove", juce::String (endAt.x + dx), juce::String (endAt.y) });
+    xdotool ({ "mouseup", "1" });
+    const double ticks = reach * (double) end["sx"] / (double) end["width"] * (double) end["len"];
+    const int longer = juce::jlimit (60, 3840, juce::roundToInt ((lengthsBefore[(size_t) k] + ticks) / 60.0) * 60);
+    ASSERT_GT (longer, lengthsBefore[(size_t) k]);
+    auto lengthsWanted = lengthsBefore;
+    lengthsWanted[(size_t) k] = longer;
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return eventLengths (rig.proc, sel) == lengthsWanted; }, 15000))
+        << "event " << k << " is " << entry (eventLengths (rig.proc, sel), k) << " ticks long, not " << longer;
+    EXPECT_EQ (eventVelocities (rig.proc, sel), velocitiesBefore);
+    ASSERT_NO_FATAL_FAILURE (click (rig, "#rollZoom [data-zoom=\"8\"]"));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return (int) rig.evaluate ("dvnNoteEdit.hits().len") == 15360; }, 10000));
 
     // A click picks the note (no drag), Delete takes it out.
     const auto again = juce::JSON::parse (rig.evaluate (juce::String (notePress) + "(0)").toString());
@@ -280,7 +344,8 @@ TEST (SongEditGui, VelocityDragUndoAndDeleteReachTheProcessor)
 }
 
 // A real click on Chorus in the sections row: the selected card plays its Chorus, the
-// notes the page draws for it; "Your song" shows its row, kept as pictures at S and L.
+// notes the page draws for it; "Your song" shows its row, whose part takes a click, kept
+// as pictures at S and L.
 TEST (SongEditGui, APickedSectionPlaysAndTheSongRowShowsAtSAndL)
 {
     PrivateSettingsRoot settingsRoot;
@@ -316,6 +381,21 @@ TEST (SongEditGui, APickedSectionPlaysAndTheSongRowShowsAtSAndL)
                    > 0;
         },
         10000));
+    // A click on the first part gives it the next length of the row's list; the project
+    // keeps the new layout.
+    const auto firstChip = [&]
+    { return rig.evaluate ("document.querySelector('#songChips .songPart .spT').textContent").toString(); };
+    const auto chipBefore = firstChip();
+    ASSERT_NO_FATAL_FAILURE (click (rig, "#songChips .songPart[data-part=\"0\"]"));
+    EXPECT_TRUE (guitest::pumpUntil (
+        [&]
+        {
+            const auto stored = item (item (pageState (rig)["song"], 0), 1);
+            return firstChip() != chipBefore && ! stored.isVoid() && firstChip().endsWith (" " + stored.toString());
+        },
+        10000))
+        << chipBefore << " became " << firstChip() << "; stored "
+        << juce::JSON::toString (pageState (rig)["song"], true);
 
     const struct
     {
