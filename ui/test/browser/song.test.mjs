@@ -237,18 +237,33 @@ async function pluginPage() {
 
 const lastSync = async (page) => (await commands(page, 'sync')).at(-1).value.data;
 
-/** Presses on `selector`, moves `px` with the button held, releases: the "drag" commands sent. */
+/** Presses on `selector`, moves `px` with the button held, releases: the "drag" commands it sent. */
 async function dragBy(page, selector, px) {
   const before = (await commands(page, 'drag')).length;
   const box = await (await page.$(selector)).boundingBox();
   const x = box.x + box.width / 2;
   const y = box.y + box.height / 2;
+  // A passing toast or tip may lie over the spot for a moment; press only once it is the target's.
+  await until(
+    () => page.evaluate(([sel, px, py]) => !!document.elementFromPoint(px, py)?.closest(sel), [selector, x, y]),
+    3000,
+    `${selector} under the pointer`,
+  );
   await page.mouse.move(x, y);
   await page.mouse.down();
   await page.mouse.move(x + px, y);
   await sleep(50);
   await page.mouse.up();
-  return (await commands(page, 'drag')).slice(before);
+  // The page sends "drag" once the file is made, which a loaded machine can delay: give it time
+  // to arrive, and the same time to show that none comes.
+  const end = Date.now() + 1500;
+  let sent = [];
+  while (Date.now() < end) {
+    sent = (await commands(page, 'drag')).slice(before);
+    if (sent.length) break;
+    await sleep(50);
+  }
+  return sent;
 }
 
 test('plug-in: "sync" carries the picked section; "init" switches Your song off; section, part and song drags', async () => {
