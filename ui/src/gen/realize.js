@@ -272,8 +272,9 @@ function pitchersOf(chordFor, pitcherOf, range) {
   if (!byRule) pitcherMemo.set(chordFor, (byRule = new Map()));
   let byRange = byRule.get(pitcherOf);
   if (!byRange) byRule.set(pitcherOf, (byRange = new Map()));
+  // Held by the chord alone: a long-lived source over ever new live chords keeps none it no longer gives.
   let byChord = byRange.get(range);
-  if (!byChord) byRange.set(range, (byChord = new Map()));
+  if (!byChord) byRange.set(range, (byChord = new WeakMap()));
   return byChord;
 }
 
