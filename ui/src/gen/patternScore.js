@@ -82,6 +82,62 @@ function barMasks(bars, pos) {
   return { groove, variety };
 }
 
+/** lead: the mean move of each place's highest pitch from bar to bar (1 without moves). */
+function placeMoves(bars, pos) {
+  return placeMovesByList(bars, pos) ?? placeMovesByMap(bars, pos);
+}
+
+function placeMovesByMap(bars, pos) {
+  const places = bars.map((list) => {
+    const m = new Map();
+    for (const n of list) {
+      const p = pos(n);
+      if (!m.has(p) || n.pitch > m.get(p)) m.set(p, n.pitch);
+    }
+    return m;
+  });
+  const moves = [];
+  for (let b = 0; b + 1 < BARS; b++) {
+    for (const [p, pitch] of places[b]) if (places[b + 1].has(p)) moves.push(Math.abs(places[b + 1].get(p) - pitch));
+  }
+  return moves.length ? band(mean(moves), 0, 4, 4) : 1;
+}
+
+/**
+ * placeMovesByMap with the places of a bar in a list by position: places
+ * 0..47 and whole pitches only, so the moves are whole numbers and their sum
+ * is the same in any order; null otherwise.
+ */
+function placeMovesByList(bars, pos) {
+  const W = 48;
+  const top = new Float64Array(BARS * W);
+  const has = new Uint8Array(BARS * W);
+  for (let b = 0; b < BARS; b++) {
+    for (const n of bars[b]) {
+      const p = pos(n);
+      const pitch = n.pitch;
+      if (!(p >= 0 && p < W && (p | 0) === p) || !Number.isInteger(pitch)) return null;
+      const at = b * W + p;
+      if (!has[at] || pitch > top[at]) {
+        has[at] = 1;
+        top[at] = pitch;
+      }
+    }
+  }
+  let sum = 0;
+  let count = 0;
+  for (let b = 0; b + 1 < BARS; b++) {
+    for (let p = 0; p < W; p++) {
+      const at = b * W + p;
+      if (has[at] && has[at + W]) {
+        sum += Math.abs(top[at + W] - top[at]);
+        count++;
+      }
+    }
+  }
+  return count ? band(sum / count, 0, 4, 4) : 1;
+}
+
 /** Score of an arp pattern: { score, parts }. */
 export function patternScore(g, notes0, chordFor) {
   const notes = Array.isArray(notes0) ? notes0 : [];
@@ -104,19 +160,7 @@ export function patternScore(g, notes0, chordFor) {
   const span = band(hi - lo, 5, 24, 8);
 
   // How far each place of the pattern moves when the chord changes.
-  const places = bars.map((list) => {
-    const m = new Map();
-    for (const n of list) {
-      const p = pos(n);
-      if (!m.has(p) || n.pitch > m.get(p)) m.set(p, n.pitch);
-    }
-    return m;
-  });
-  const moves = [];
-  for (let b = 0; b + 1 < BARS; b++) {
-    for (const [p, pitch] of places[b]) if (places[b + 1].has(p)) moves.push(Math.abs(places[b + 1].get(p) - pitch));
-  }
-  const lead = moves.length ? band(mean(moves), 0, 4, 4) : 1;
+  const lead = placeMoves(bars, pos);
 
   const iv = intervals(notes).map(Math.abs);
   const motion = band(mean(iv), 1.5, 7, 4);
