@@ -25,6 +25,8 @@ const LAST_START = LOOP - 10;
 const MIN_DUR = 10;
 
 const whole = (x) => {
+  // A small whole number (every field the generator writes) is its own reading.
+  if ((x | 0) === x) return x;
   const n = Math.trunc(typeof x === 'number' ? x : Number(x));
   return Number.isFinite(n) ? n : 0;
 };
