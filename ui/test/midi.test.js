@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { vlq, midiFile } from '../src/gen/midiFile.js';
+import { findMido } from './midoStrict.mjs';
 
 const hex = (bytes) => Buffer.from(bytes).toString('hex');
 
@@ -68,15 +69,7 @@ test('fractional, out-of-range and empty notes are made safe before writing', ()
   ].join(''));
 });
 
-// An independent reader: Debian's python3-mido. The system python may sit behind another on PATH.
-function findMido() {
-  for (const py of ['/usr/bin/python3', 'python3']) {
-    const r = spawnSync(py, ['-c', 'import mido'], { encoding: 'utf8' });
-    if (r.status === 0) return py;
-  }
-  return null;
-}
-
+// An independent reader: Debian's python3-mido.
 const READER = `
 import json, sys, mido
 f = mido.MidiFile(sys.argv[1])
