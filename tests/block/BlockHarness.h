@@ -108,6 +108,12 @@ struct In
     std::vector<uint8_t> bytes;
 };
 
+/** A JSON fixture the page wrote (tests/fixtures), read whole. */
+inline juce::var loadJsonFixture (const char* path)
+{
+    return juce::JSON::parse (juce::File (juce::String (path)).loadFileAsString());
+}
+
 /** An event as the page's "sync" row: t, off, dur, k, oct, vel, ghost, pass, resolve,
     ant, bar, tri (0, 1 or 2 for four), fix. */
 inline juce::var rowOf (const arp::Ev& e)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -19,14 +18,6 @@ using namespace blocktest;
 
 namespace
 {
-juce::var loadEditedFixture()
-{
-    std::ifstream in (PAGE_EDITED_FIXTURE_PATH, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return juce::JSON::parse (juce::String (text.str()));
-}
-
 struct Sounded
 {
     double tick, dur;
@@ -108,7 +99,8 @@ std::string differences (const std::vector<Sounded>& heard, const std::vector<So
         if (std::abs (a.tick - b.tick) > 1.0 || a.pitch != b.pitch || a.vel != b.vel || std::abs (a.dur - b.dur) > 1.0)
         {
             out << "note " << i << ": heard tick " << a.tick << " pitch " << a.pitch << " vel " << a.vel << " length "
-                << a.dur << ", wanted tick " << b.tick << " pitch " << b.pitch << " vel " << b.vel << " length " << b.dur;
+                << a.dur << ", wanted tick " << b.tick << " pitch " << b.pitch << " vel " << b.vel << " length "
+                << b.dur;
             break;
         }
     }
@@ -118,7 +110,7 @@ std::string differences (const std::vector<Sounded>& heard, const std::vector<So
 
 TEST (EditedCard, AHeldChordPlaysTheEditedCardAndThePickedSectionNoteForNote)
 {
-    const auto fixture = loadEditedFixture();
+    const auto fixture = loadJsonFixture (PAGE_EDITED_FIXTURE_PATH);
     ASSERT_EQ (fixture.getProperty ("format", {}).toString(), "tarovin-page-edited-cards");
     const auto* cases = fixture.getProperty ("cases", {}).getArray();
     ASSERT_NE (cases, nullptr);
@@ -138,14 +130,13 @@ TEST (EditedCard, AHeldChordPlaysTheEditedCardAndThePickedSectionNoteForNote)
     }
 }
 
-
 // At 48 kHz and 120 bpm every tick is a whole 50 samples, so each of the page's notes has
 // one right sample to start and one to end on, and the host's block size must not move
 // them: a sample's worth of rounding used to put some a sample early at some block starts,
 // and a host's export then rendered other samples from one run to the next.
 TEST (EditedCard, ThePagesNotesLandOnTheirOwnSamplesWhateverTheBlockSize)
 {
-    const auto fixture = loadEditedFixture();
+    const auto fixture = loadJsonFixture (PAGE_EDITED_FIXTURE_PATH);
     const auto* cases = fixture.getProperty ("cases", {}).getArray();
     ASSERT_NE (cases, nullptr);
     constexpr double rate = 48000.0, samplesPerTick = rate * 60.0 / 120.0 / 480.0;

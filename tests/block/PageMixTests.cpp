@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 using namespace blocktest;
 
@@ -15,14 +13,6 @@ using namespace blocktest;
 
 namespace
 {
-juce::var loadMixFixture()
-{
-    std::ifstream in (PAGE_MIX_FIXTURE_PATH, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return juce::JSON::parse (juce::String (text.str()));
-}
-
 struct Played
 {
     double tick;
@@ -37,7 +27,7 @@ bool byTickThenPitch (const Played& a, const Played& b)
 
 TEST (PageMix, AHeldChordPlaysBothPartsOfThePagesMixCardNoteForNote)
 {
-    const auto fixture = loadMixFixture();
+    const auto fixture = loadJsonFixture (PAGE_MIX_FIXTURE_PATH);
     ASSERT_EQ (fixture.getProperty ("format", {}).toString(), "tarovin-page-mix-cards");
     const auto* cases = fixture.getProperty ("cases", {}).getArray();
     ASSERT_NE (cases, nullptr);

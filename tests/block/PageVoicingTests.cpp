@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 using namespace blocktest;
 
@@ -14,14 +12,6 @@ using namespace blocktest;
 
 namespace
 {
-juce::var loadFixture()
-{
-    std::ifstream in (PAGE_VL_FIXTURE_PATH, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return juce::JSON::parse (juce::String (text.str()));
-}
-
 struct PageNote
 {
     int tick, pitch, vel, bar;
@@ -62,7 +52,7 @@ std::vector<In> press (const juce::var& held, int pos, bool on)
 
 TEST (PageVoicing, HeldChordsPlayThePagesVoiceLedCardNoteForNote)
 {
-    const auto fixture = loadFixture();
+    const auto fixture = loadJsonFixture (PAGE_VL_FIXTURE_PATH);
     ASSERT_EQ (fixture.getProperty ("format", {}).toString(), "tarovin-page-vl-cards");
     const auto* cases = fixture.getProperty ("cases", {}).getArray();
     ASSERT_NE (cases, nullptr);
