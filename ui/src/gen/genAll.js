@@ -31,7 +31,6 @@ import { selectIdeas, SIM_MAX } from './select.js';
 import { calmMake, busyLvl } from './calmBusy.js';
 import { balancedPick } from './balancedPick.js';
 import { judgeChordFor } from './chordSources.js';
-import { handOnJudged, dropJudged } from './ideaJudge.js';
 import { isObj } from './helpers.js';
 
 const CARDS = 8;
@@ -104,10 +103,10 @@ export function genAll(seed, page0) {
   const count = Math.min(24, 3 * open.length);
   // With every card hearted nothing is made at all.
   const make = count ? calmMake(candidateMaker(seed, page), chordFor, busyLvl(S)) : null;
-  // The balanced pick judges the chosen again: it takes what the selection judged them on.
-  const result = selectIdeas(make, count, kept, chordFor, SIM_MAX, (g, judged) => handOnJudged(g, chordFor, judged));
-  const picked = balancedPick(result.gs, open.length, chordFor);
-  for (const g of result.gs) dropJudged(g);
+  // The balanced pick reads the chosen ideas' notes: it takes those the selection judged them on.
+  const judged = new Map();
+  const result = selectIdeas(make, count, kept, chordFor, SIM_MAX, (g, j) => judged.set(g, j));
+  const picked = balancedPick(result.gs, open.length, chordFor, judged);
   picked.forEach((g, j) => {
     slots[open[j]] = { g, locked: false };
   });

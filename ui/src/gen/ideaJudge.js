@@ -31,11 +31,6 @@ export function handOnJudged(g, chordFor, judged) {
   if (isGenome(g)) handedOn.set(g, { chordFor, judged });
 }
 
-/** Forgets a result handed on and not taken. */
-export function dropJudged(g) {
-  if (isGenome(g)) handedOn.delete(g);
-}
-
 /**
  * { part, events, notes } of an idea realised over chordFor with the part's
  * range, as its card would show it. A value that is no genome gives no events and no notes.

@@ -60,8 +60,8 @@ function bump(map, key) {
 /**
  * Chooses `count` genomes. keep: genomes the new ones must differ from;
  * simMax: the similarity above which a candidate counts as one of them;
- * onChosen(g, judged), when given, is told each chosen genome with what it
- * was judged on ({ part, events, notes }). Returns { gs, why, tries, pool }.
+ * onChosen(g, { part, notes }), when given, is told each chosen genome that
+ * passed its checks with the notes it was judged on. Returns { gs, why, tries, pool }.
  */
 export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
   const count = Math.max(0, Math.floor(Number(count0) || 0));
@@ -88,7 +88,10 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
     // A chord rhythm's groove score serves both its checks and its score.
     const groove = ideaKind(part) === 'rhythm' ? grooveScore(part, notes) : null;
     const issues = ideaIssues(part, ideaStats(part, notes, events, groove));
-    const c = { index, g, part, print, sim, judged };
+    // Only what the choice reads is kept: a fill turns away hundreds of
+    // candidates, and holding their events and notes to the end made the
+    // collector copy them again and again.
+    const c = { index, g, part, print, sim, notes: null };
     if (issues.length) {
       why[issues[0]]++;
       c.badness = issues.length + sim;
@@ -103,6 +106,7 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
       c.pattern = ideaKind(part) === 'pattern';
       c.feel = part.feel;
       c.order = c.pattern ? part.sq.pat : undefined;
+      c.notes = notes;
       passed.push(c);
     }
   }
@@ -174,6 +178,8 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
     }
   }
 
-  if (typeof onChosen === 'function') for (const c of chosen) onChosen(c.g, c.judged);
+  if (typeof onChosen === 'function') {
+    for (const c of chosen) if (c.notes) onChosen(c.g, { part: c.part, notes: c.notes });
+  }
   return { gs: chosen.map((c) => c.g), why, tries, pool: passed.length };
 }
