@@ -215,3 +215,46 @@ test('arp pattern score: a steady groove over chord tones beats a scattered one'
   assert.equal(a.parts.lead, 1);
   assert.ok(a.score > b.score + 0.2, `${a.score} vs ${b.score}`);
 });
+
+test('arp pattern score: its parts equal the measures as written, over a seeded table', () => {
+  // The measures as written: onset sets and direction texts per bar, means and spreads over lists.
+  const mean = (l) => (l.length ? l.reduce((s, x) => s + x, 0) / l.length : 0);
+  const spread = (l) => (l.length < 2 ? 0 : Math.sqrt(l.reduce((s, x) => s + (x - mean(l)) * (x - mean(l)), 0) / l.length));
+  const want = (g, notes) => {
+    const bars = Array.from({ length: 8 }, (_, b) => notes.filter((n) => Math.min(7, Math.floor(n.tick / 1920)) === b));
+    const pos = (n) => Math.floor((n.tick - Math.min(7, Math.floor(n.tick / 1920)) * 1920) / g.stepT + 0.5);
+    const sets = bars.map((l) => new Set(l.map(pos)));
+    let hold = 0;
+    for (let b = 1; b < 8; b++) hold += jac(sets[0], sets[b]);
+    const sigs = bars.map((l, b) => `${[...sets[b]].sort((x, y) => x - y).join(',')}|${l.slice(1).map((n, i) => Math.sign(n.pitch - l[i].pitch)).join('')}`);
+    const means = bars.filter((l) => l.length).map((l) => mean(l.map((n) => n.pitch)));
+    const iv = notes.slice(1).map((n, i) => Math.abs(n.pitch - notes[i].pitch));
+    return {
+      groove: band(hold / 7, 0.6, 1, 0.35),
+      variety: band(new Set(sigs).size, 2, 5, 2),
+      register: band(Math.max(...means) - Math.min(...means), 0, 5, 5),
+      motion: band(mean(iv), 1.5, 7, 4),
+      leaps: band(iv.filter((x) => x > 7).length / iv.length, 0, 0.2, 0.2),
+      accents: band(spread(notes.filter((n) => !n.ghost).map((n) => n.vel)), 5, 20, 6),
+    };
+  };
+  const r = rng(29);
+  for (let i = 0; i < 300; i++) {
+    const g = { sq: { pat: 'up' }, char: 'Flow', stepT: [120, 80, 160][i % 3], energy: 0.5 };
+    // Few positions and pitches, so bars often share their onsets and differ only in their moves.
+    const notes = [];
+    for (let b = 0; b < 8; b++) {
+      const base = i % 5 === 0 ? 0 : Math.floor(r() * 3);
+      for (let s = 0, n = 2 + Math.floor(r() * 5); s < n; s++) {
+        const tick = b * 1920 + ((base + s * 4) % 16) * 120 + (r() < 0.2 ? 30 : 0);
+        // Velocity spreads below, inside and above the accents band; ghosts quiet.
+        const ghost = r() < 0.15;
+        const vel = ghost ? 30 + Math.floor(r() * 10) : 90 + Math.floor((r() - 0.5) * [10, 30, 50, 90][i % 4]);
+        notes.push(note(tick, 60 + Math.floor(r() * 3) * (r() < 0.1 ? 9 : 2), { vel, ghost }));
+      }
+    }
+    notes.sort((a, b) => a.tick - b.tick);
+    const { parts } = patternScore(g, notes, cOnly);
+    for (const [key, value] of Object.entries(want(g, notes))) assert.equal(parts[key], value, `case ${i}: ${key}`);
+  }
+});

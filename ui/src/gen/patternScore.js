@@ -5,7 +5,7 @@
 
 import { round } from './math.js';
 import { BAR, BARS } from './time.js';
-import { band, barOf, chordAt, chordHolds, intervals, jac, longestRun, mean, notesByBar, onBeat, stdDev, weighted } from './ideaMeasures.js';
+import { band, barOf, chordAt, chordHolds, intervals, jac, longestRun, mean, notesByBar, onBeat, weighted } from './ideaMeasures.js';
 
 /** Notes a bar per Character on a 16-step bar; others take SEQ_DENS_NONE. */
 export const SEQ_DENS = Object.freeze({
@@ -44,6 +44,18 @@ function ones(x0) {
   return Math.imul((x + (x >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
 }
 
+/** Whether two bars move up, down or stay in the same order (their interval signs as texts are equal). */
+function sameDirections(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 1; i < a.length; i++) {
+    const x = Math.sign(a[i].pitch - a[i - 1].pitch);
+    const y = Math.sign(b[i].pitch - b[i - 1].pitch);
+    // Signs that are no number spell "NaN" alike; -0 and 0 spell "0".
+    if (x !== y && !(x !== x && y !== y)) return false;
+  }
+  return true;
+}
+
 /**
  * barSets with each bar's onsets as bits (the same sets, so the same
  * overlaps, and the same signatures compared part by part); null when an
@@ -71,11 +83,10 @@ function barMasks(bars, pos) {
     }
   }
   const groove = band(hold / (BARS - 1), 0.6, 1, 0.35);
-  const dirs = bars.map((list) => intervals(list).map(Math.sign).join(''));
   let shapes = 0;
   for (let b = 0; b < BARS; b++) {
     let seen = false;
-    for (let c = 0; c < b && !seen; c++) seen = masks[c] === masks[b] && dirs[c] === dirs[b];
+    for (let c = 0; c < b && !seen; c++) seen = masks[c] === masks[b] && sameDirections(bars[c], bars[b]);
     if (!seen) shapes++;
   }
   const variety = band(shapes, 2, 5, 2);
@@ -108,10 +119,13 @@ function placeMovesByMap(bars, pos) {
  * 0..47 and whole pitches only, so the moves are whole numbers and their sum
  * is the same in any order; null otherwise.
  */
+const W = 48;
+// Scratch of the count, reused: every candidate that passes is scored.
+const top = new Float64Array(BARS * W);
+const has = new Uint8Array(BARS * W);
+
 function placeMovesByList(bars, pos) {
-  const W = 48;
-  const top = new Float64Array(BARS * W);
-  const has = new Uint8Array(BARS * W);
+  has.fill(0);
   for (let b = 0; b < BARS; b++) {
     for (const n of bars[b]) {
       const p = pos(n);
@@ -138,6 +152,25 @@ function placeMovesByList(bars, pos) {
   return count ? band(sum / count, 0, 4, 4) : 1;
 }
 
+/** stdDev of the velocities of the notes that are no ghosts, without the lists. */
+function velocitySpread(notes) {
+  let count = 0;
+  let sum = 0;
+  for (const n of notes) {
+    if (n.ghost) continue;
+    count++;
+    sum += n.vel;
+  }
+  if (count < 2) return 0;
+  const m = sum / count;
+  let s = 0;
+  for (const n of notes) {
+    if (n.ghost) continue;
+    s += (n.vel - m) * (n.vel - m);
+  }
+  return Math.sqrt(s / count);
+}
+
 /** Score of an arp pattern: { score, parts }. */
 export function patternScore(g, notes0, chordFor) {
   const notes = Array.isArray(notes0) ? notes0 : [];
@@ -149,8 +182,18 @@ export function patternScore(g, notes0, chordFor) {
 
   const { groove, variety } = barMasks(bars, pos) || barSets(bars, pos);
 
-  const means = bars.filter((l) => l.length).map((l) => mean(l.map((n) => n.pitch)));
-  const register = band(Math.max(...means) - Math.min(...means), 0, 5, 5);
+  // Each bar's mean pitch, summed in note order as mean() does.
+  let hiMean = -Infinity;
+  let loMean = Infinity;
+  for (const list of bars) {
+    if (!list.length) continue;
+    let sum = 0;
+    for (const n of list) sum += n.pitch;
+    const m = sum / list.length;
+    hiMean = Math.max(hiMean, m);
+    loMean = Math.min(loMean, m);
+  }
+  const register = band(hiMean - loMean, 0, 5, 5);
   let hi = -Infinity;
   let lo = Infinity;
   for (const n of notes) {
@@ -162,9 +205,16 @@ export function patternScore(g, notes0, chordFor) {
   // How far each place of the pattern moves when the chord changes.
   const lead = placeMoves(bars, pos);
 
-  const iv = intervals(notes).map(Math.abs);
-  const motion = band(mean(iv), 1.5, 7, 4);
-  const leaps = band(iv.filter((x) => x > 7).length / iv.length, 0, 0.2, 0.2);
+  let moveSum = 0;
+  let leapCount = 0;
+  for (let i = 1; i < notes.length; i++) {
+    const x = Math.abs(notes[i].pitch - notes[i - 1].pitch);
+    moveSum += x;
+    if (x > 7) leapCount++;
+  }
+  const moves = notes.length - 1;
+  const motion = band(moveSum / moves, 1.5, 7, 4);
+  const leaps = band(leapCount / moves, 0, 0.2, 0.2);
 
   let beats = 0;
   let held = 0;
@@ -176,7 +226,7 @@ export function patternScore(g, notes0, chordFor) {
     if (chordHolds(chord, n.pitch)) held++;
   }
   const chords = beats ? band(held / beats, 0.9, 1, 0.3) : 0.5;
-  const accents = band(stdDev(notes.filter((n) => !n.ghost).map((n) => n.vel)), 5, 20, 6);
+  const accents = band(velocitySpread(notes), 5, 20, 6);
 
   const [lo0, hi0] = (g && Object.prototype.hasOwnProperty.call(SEQ_DENS, g.char) && SEQ_DENS[g.char]) || SEQ_DENS_NONE;
   const npb = notes.length / BARS;
