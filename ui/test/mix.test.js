@@ -117,6 +117,29 @@ test('a new Arp + Chords idea: a voice-led arp, chords fitted to it, no FX', () 
   }
 });
 
+test('a new Mix idea judged after another was made, or changed before its judgement, is judged as it renders', () => {
+  const chordFor = judgeChordFor(undefined);
+  const asStored = (g) => judgeIdea(JSON.parse(JSON.stringify(g)), chordFor);
+  const st = { char: 'Wild', range: 3, rate: '80', energy: 0.9 };
+  resetSeedCounter();
+  const older = makeMix(st, RS, 41, 0.5);
+  const newer = makeMix(st, RS, 42, 0.5);
+  assert.deepEqual(judgeIdea(older, chordFor), asStored(older), 'judged after a newer one was made');
+  assert.deepEqual(judgeIdea(newer, chordFor), asStored(newer));
+  const changes = [
+    (g) => { g.speed = 2; },
+    (g) => { g.vl = 0; },
+    (g) => { g.a = { ...g.a, range: 1 }; },
+  ];
+  for (const [i, change] of changes.entries()) {
+    const g = makeMix(st, RS, 50 + i, 0.5);
+    change(g);
+    const judged = judgeIdea(g, chordFor);
+    assert.deepEqual(judged, asStored(g), `change ${i}`);
+    assert.deepEqual(judged.events, render(judged.part), `change ${i}: the events are the part's own`);
+  }
+});
+
 test('a new Mix idea is the same whenever its chords are first read, and draws the same fresh seeds', () => {
   // As made in one go: the arp, its events, the chords fitted over them.
   const inOneGo = (st, rs, seed, bal) => {

@@ -116,6 +116,41 @@ export function fitChords(arp, rs0, r, events = render(arp)) {
 // Fresh seeds a fit draws: per try, the try's seed and its rhythm's own.
 const FIT_SEEDS = 6;
 
+// What a new Mix genome needs to fit its chords later, under a key of its own
+// that no copy takes along (not enumerable).
+const LAZY = Symbol('chords to fit');
+
+// The accessor of `c` is one pair of functions shared by every new Mix genome,
+// with its state kept on the genome: a Busy fill makes thousands of genomes,
+// and a closure pair each gave every genome a shape of its own.
+function settleChords(lazy, value) {
+  Object.defineProperty(lazy.g, 'c', { value, writable: true, enumerable: true, configurable: true });
+  return value;
+}
+
+function readChords() {
+  const lazy = this[LAZY];
+  if (!lazy.done) {
+    const saved = seedCounterValue();
+    resetSeedCounter(lazy.counter);
+    try {
+      lazy.fitted = bare(fitOver(lazy.facts, lazy.rs, rng(lazy.seed)), false);
+      lazy.done = true;
+      lazy.facts = null;
+      lazy.rs = null;
+    } finally {
+      resetSeedCounter(saved);
+    }
+  }
+  // A frozen genome keeps the accessor: it answers with the same chords.
+  if (!Object.isFrozen(lazy.g)) settleChords(lazy, lazy.fitted);
+  return lazy.fitted;
+}
+
+function writeChords(value) {
+  settleChords(this[LAZY], value);
+}
+
 /**
  * Gives a new Mix genome its chords when `c` is first read or written. A Busy
  * fill makes eight arps for every candidate it keeps and judges them by the
@@ -126,42 +161,24 @@ const FIT_SEEDS = 6;
 function fitWhenRead(g, facts, rs, seed) {
   const counter = seedCounterValue();
   resetSeedCounter(counter + FIT_SEEDS);
-  const settle = (value) => {
-    Object.defineProperty(g, 'c', { value, writable: true, enumerable: true, configurable: true });
-    return value;
-  };
-  let fitted;
-  let done = false;
-  Object.defineProperty(g, 'c', {
-    enumerable: true,
-    configurable: true,
-    get() {
-      if (!done) {
-        const saved = seedCounterValue();
-        resetSeedCounter(counter);
-        try {
-          fitted = bare(fitOver(facts, rs, rng(seed)), false);
-          done = true;
-        } finally {
-          resetSeedCounter(saved);
-        }
-      }
-      // A frozen genome keeps the accessor: it answers with the same chords.
-      if (!Object.isFrozen(g)) settle(fitted);
-      return fitted;
-    },
-    set: settle,
-  });
+  const lazy = { g, facts, rs, seed, counter, fitted: null, done: false };
+  Object.defineProperty(g, LAZY, { value: lazy });
+  Object.defineProperty(g, 'c', { enumerable: true, configurable: true, get: readChords, set: writeChords });
 }
 
-// The arp events a new Mix idea was fitted over, handed on once to its first
-// judgement: the arp part it judges renders to exactly these.
-const fittedArp = new WeakMap();
+// The arp events the newest Mix idea was fitted over, handed on once to its
+// first judgement, which comes straight after it is made: the arp part it
+// judges renders to exactly these. One is kept, so nothing short-lived
+// waits in a weak map for the collector.
+let madeGenome = null;
+let madeArp = null;
+let madeEvents = null;
 
 /** The arp events a new Mix idea was made over, once; undefined after that or for any other genome. */
 export function takeFittedArp(g) {
-  const events = isObj(g) ? fittedArp.get(g) : undefined;
-  if (events) fittedArp.delete(g);
+  if (g === null || g !== madeGenome) return undefined;
+  const events = g.a === madeArp && g.vl === 1 && g.speed === undefined ? madeEvents : undefined;
+  madeGenome = madeArp = madeEvents = null;
   return events;
 }
 
@@ -176,7 +193,9 @@ export function makeMix(st, rs, seed, bal) {
   const gr = rsNow.groove;
   if (isObj(gr)) rsNow.groove = Array.isArray(gr.w) ? { ...gr, w: gr.w.slice() } : { ...gr };
   fitWhenRead(g, arpFitFacts(events), rsNow, seed);
-  fittedArp.set(g, events);
+  madeGenome = g;
+  madeArp = arp;
+  madeEvents = events;
   return g;
 }
 
