@@ -25,10 +25,15 @@ import { sortEvents } from './events.js';
 const own = (obj, key) => typeof key === 'string' && Object.prototype.hasOwnProperty.call(obj, key);
 // The letters' accents by letter, looked up once a hit.
 const ACCENT = new Map(Object.entries(LETTER_ACCENT));
+// One hit's voices, written again for every hit (it holds only the tables' arrays).
+const hitVoiceList = [];
 const isHit = (c) => c !== undefined && c !== '.' && c !== '-';
 
 const BASS = [0, -1, false];
 const SEVENTH = [3, 0, false];
+const LOW_FIFTH = [2, -1, false];
+const OCTAVE_BASS = [0, 0, false, true];
+const NO_VOICES = [];
 const UPPER = {
   spread: [[0, 0, true], [2, 0, true], [4, 0, true]],
   high: [[2, 0, true], [3, 0, true], [4, 0, true]],
@@ -45,34 +50,50 @@ export const isBassHand = (v) => v[1] < 0 || v[3] === true;
  * playing order before an up-strum turns them round.
  */
 export function rVoices(g, c, l, first) {
-  return hitVoices(voicingOf(g), Array.isArray(g.vpat) ? g.vpat : null, g.color, c, l, first);
+  const out = [];
+  voicesInto(out, voicingOf(g), Array.isArray(g.vpat) ? g.vpat : null, g.color, c, l, first);
+  return out;
 }
 
 const voicingOf = (g) => (own(UPPER, g.voicing) ? g.voicing : 'close');
 
-/** rVoices with the genome's voicing, voicing patterns (or null) and colour read once. */
-function hitVoices(voicing, vpat, color, c, l, first) {
-  if (c === 'f') return [[2, -1, false]];
-  if (c === 'o') return [[0, 0, false, true]];
-  let upper = c === 'b' ? [] : UPPER[voicing];
-  if (c === 'U') upper = upper.slice(-2);
-  const vp = vpat ? Number(vpat[l]) || 0 : null;
-  if (vp !== null && upper.length === 3 && (voicing === 'close' || voicing === 'split')) {
-    if (vp === 1) upper = upper.slice(1);
-    else if (vp === 2) upper = upper.slice(0, 2);
-    else if (vp === 3) upper = [upper[0], upper[2]];
+/**
+ * rVoices with the genome's voicing, voicing patterns (or null) and colour
+ * read once, written into `out` from its start; returns how many. The voices
+ * are the tables' own arrays, so a hit makes no list of its own.
+ */
+function voicesInto(out, voicing, vpat, color, c, l, first) {
+  if (c === 'f') {
+    out[0] = LOW_FIFTH;
+    return 1;
   }
-  const voices = [];
+  if (c === 'o') {
+    out[0] = OCTAVE_BASS;
+    return 1;
+  }
+  const upper = c === 'b' ? NO_VOICES : UPPER[voicing];
+  // The upper voices played: from..to, without the middle one when skipMid.
+  let from = 0;
+  let to = upper.length;
+  if (c === 'U') from = Math.max(0, to - 2);
+  let skipMid = false;
+  const vp = vpat ? Number(vpat[l]) || 0 : null;
+  if (vp !== null && to - from === 3 && (voicing === 'close' || voicing === 'split')) {
+    if (vp === 1) from = 1;
+    else if (vp === 2) to = 2;
+    else if (vp === 3) skipMid = true;
+  }
+  let n = 0;
   const bass = c === 'b' || c === 'B' || c === 'D'
     || (voicing === 'spread' && c !== 'U' && c !== 'g' && c !== 't')
     || (voicing === 'shell' && c !== 'g' && c !== 't');
-  if (bass) voices.push(BASS);
-  for (const v of upper) voices.push(v);
+  if (bass) out[n++] = BASS;
+  for (let i = from; i < to; i++) if (!(skipMid && i === 1)) out[n++] = upper[i];
   let seventh = false;
   if (voicing === 'shell') seventh = c !== 'b';
   else if (color && c !== 'b' && c !== 'U' && c !== 'g') seventh = vp === null || (first && vp === 0);
-  if (seventh) voices.push(SEVENTH);
-  return voices;
+  if (seventh) out[n++] = SEVENTH;
+  return n;
 }
 
 function pushed(seq, spb, letterBar, l) {
@@ -131,6 +152,7 @@ export function rhythmRender(g) {
   let drift = 0;
   let lastBar = -1;
   const events = [];
+  const voices = hitVoiceList;
   for (let i = 0; i < total; i++) {
     const pos = i % n;
     const c = seq[pos];
@@ -168,14 +190,14 @@ export function rhythmRender(g) {
     if (player) base += player.acc(l, c) + (first && player.bar1 ? player.bar1.vel : 0);
     if (vmap && c !== 'g') base += Number(vmap[l]) || 0;
 
-    // A fresh list each hit, so an up-strum turns it round in place.
-    const voices = hitVoices(voicing, vpat, g.color, c, l, first);
-    if (c === 'U') voices.reverse();
-    const spread = round((c === 'D' || c === 'U' ? 10 + 16 * human : 4 * human * tight) * strumF);
+    const nv = voicesInto(voices, voicing, vpat, g.color, c, l, first);
+    const up = c === 'U';
+    const spread = round((c === 'D' || up ? 10 + 16 * human : 4 * human * tight) * strumF);
     const st = strength(local, step);
-    const last = voices.length - 1;
+    const last = nv - 1;
     for (let j = 0; j <= last; j++) {
-      const v = voices[j];
+      // An up-strum plays its voices from the top.
+      const v = voices[up ? last - j : j];
       const bassHand = isBassHand(v);
       let vel = base + (j === last ? 4 : 0) - (bassHand ? 4 : 0)
         + (player && c === 'D' ? 2 * j - 3 : 0) + (r() - 0.5) * 2 * human * 8;
@@ -189,5 +211,20 @@ export function rhythmRender(g) {
       events.push(e);
     }
   }
-  return sortEvents(events);
+  // Hits come in tick order and a strum spreads its voices forwards, so the
+  // events are nearly always in order already and need no sorted copy.
+  return inEventOrder(events) ? events : sortEvents(events);
+}
+
+/** Events in order of tick, then offset, both finite: as sortEvents would leave them. */
+function inEventOrder(events) {
+  for (let i = 0; i < events.length; i++) {
+    const e = events[i];
+    if (!Number.isFinite(e.t) || !Number.isFinite(e.off)) return false;
+    if (i > 0) {
+      const p = events[i - 1];
+      if (e.t < p.t || (e.t === p.t && e.off < p.off)) return false;
+    }
+  }
+  return true;
 }
