@@ -23,6 +23,11 @@ test('rng matches the 32-bit generator word for word', () => {
     const got = Array.from({ length: 6 }, () => r());
     assert.deepEqual(got, referenceWords(seed, 6), `seed ${seed}`);
   }
+  // A long run passes the state through both halves of the word many times.
+  for (const seed of [3, 0x80000000, 0x92d48609, 2 ** 32 - 0x6d2b79f5]) {
+    const r = rng(seed);
+    assert.deepEqual(Array.from({ length: 400 }, () => r()), referenceWords(seed, 400), `seed ${seed}, 400 draws`);
+  }
   // A fixed anchor, so a change of the reference cannot hide a change of rng.
   assert.equal(rng(0)(), 0.26642920868471265);
   assert.equal(rng(1)(), 0.6270739405881613);

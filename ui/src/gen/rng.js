@@ -20,9 +20,12 @@ export function addSeeds(...parts) {
 
 /** Mulberry32: a function of no arguments returning doubles in [0, 1). */
 export function rng(seed) {
-  let a = u32(seed);
+  // The state is kept as a signed 32-bit word: every step reads it only
+  // through 32-bit operations, so the draws are those of the unsigned word,
+  // and a small integer is stored without a number box of its own per draw.
+  let a = u32(seed) | 0;
   return function next() {
-    a = (a + 0x6d2b79f5) >>> 0;
+    a = (a + 0x6d2b79f5) | 0;
     let t = Math.imul(a ^ (a >>> 15), a | 1);
     t = (t + Math.imul(t ^ (t >>> 7), t | 61)) ^ t;
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
