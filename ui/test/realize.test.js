@@ -128,3 +128,43 @@ test('the card cache: events follow the genome and speed, notes follow the chord
   const edited = cardEv(g, { applyEd: (events) => events.slice(1) });
   assert.equal(edited.length, render(g).length - 1);
 });
+
+test('a chord source that gives each bar one chord realises exactly as one asked at every tick', async () => {
+  const { judgeChordFor } = await import('../src/gen/chordSources.js');
+  const { realizeIdea } = await import('../src/gen/realizeLayer.js');
+  const sources = [
+    judgeChordFor(undefined),
+    judgeChordFor({ src: 'prog', prog: ['Dm9', 'G13', 'Cmaj7/E', 'A7b9', 'F#m7b5', 'B', 'Esus4', 'Bbadd9'], keyOv: 3 }),
+    judgeChordFor({ src: 'live', liveChord: parseChord('Ebm7') }),
+  ];
+  // Reversed inside each bar, the notes come out of order and must be sorted.
+  const reversedInBars = (evs) => evs.map((e, i) => [e, i]).sort((a, b) => a[0].bar - b[0].bar || b[1] - a[1]).map(([e]) => e);
+  let ants = 0;
+  for (let seed = 1; seed <= 48; seed++) {
+    const st = { char: ['Pulse', 'Flow', 'Wild', 'Broken', 'Bounce'][seed % 5], range: 1 + (seed % 4), energy: (seed % 7) / 6, surprise: (seed % 5) / 4, rate: ['auto', '80', '120', '160', '240', 'shuffle'][seed % 6], seq: seed % 3 !== 0 };
+    const g = { ...makeGenome(st, seed), ...(seed % 2 ? { vl: 1 } : {}) };
+    const rendered = render(g);
+    ants += rendered.filter((e) => e.ant).length;
+    const lists = [rendered, reversedInBars(rendered), rendered.map((e, i) => (i % 3 ? e : { ...e, tri: 0, resolve: 1, pass: i % 2 ? 1 : -1 }))];
+    for (const chordFor of sources) {
+      const askEveryTick = (bar, tick) => chordFor(bar, tick);
+      for (const [i, evs] of lists.entries()) {
+        const fast = realizeIdea(evs, chordFor, g.range);
+        assert.deepEqual(fast, realizeIdea(evs, askEveryTick, g.range), `seed ${seed} list ${i}`);
+        for (let j = 1; j < fast.length; j++) assert.ok(fast[j - 1].tick <= fast[j].tick, `seed ${seed} list ${i}: in order of tick`);
+      }
+    }
+  }
+  assert.ok(ants > 0, 'anticipations are among the events');
+});
+
+test('flags read as whole numbers, as the processor reads the row', () => {
+  // A flag is set when the field, read as a number and truncated, is not 0.
+  const values = [true, false, undefined, null, 1, 0, -1, 0.5, 1.5, -0.5, '1', '0', ' 2 ', 'x', '', NaN, Infinity, [], [1], {}];
+  const chordAt = () => parseChord('Cmaj9');
+  for (const x of values) {
+    const set = Number.isFinite(Math.trunc(Number(x))) && Math.trunc(Number(x)) !== 0;
+    const as = (v) => realize([ev({ k: 3, resolve: v }), ev({ t: 400, k: 3, fix: v, oct: 3 })], chordAt, 2);
+    assert.deepEqual(as(x), as(set ? 1 : 0), `flag ${String(x)}`);
+  }
+});

@@ -10,6 +10,7 @@ import { mod } from './math.js';
 import { parseChord, INVALID } from './chords.js';
 import { keyPass, majorKeyMask, annotateKey } from './keys.js';
 import { capChordList, capChordAt } from './capture.js';
+import { barChordSource } from './realize.js';
 
 /** What candidates are judged over while there are no chords yet. */
 export const REF_PROG = Object.freeze(['Am7', 'Fmaj7', 'Cmaj7', 'G']);
@@ -95,7 +96,7 @@ export function judgeChordFor(ctx) {
   if (src === 'prog') list = progChords(ctx);
   else if (src === 'live' && ctx.liveChord) list = [ctx.liveChord];
   if (list.length === 0) list = referenceChords();
-  return (bar) => list[mod(Math.trunc(Number(bar)) || 0, list.length)];
+  return barChordSource((bar) => list[mod(Math.trunc(Number(bar)) || 0, list.length)]);
 }
 
 /** A chordFor(bar, tick) function bound to a chord context, as realize takes it. */

@@ -31,6 +31,10 @@ const whole = (x) => {
   return Number.isFinite(n) ? n : 0;
 };
 
+// A flag as whole() reads it: the booleans and the missing field (what the
+// generator writes) without the number conversion.
+const flagOf = (x) => (x === false || x === undefined ? false : x === true ? true : !!whole(x));
+
 /** Octaves a chord-tone index spans: 1..4, 2 when not a number. */
 export function clampRange(range) {
   const n = Math.trunc(Number(range));
@@ -60,10 +64,10 @@ function readInto(o, e) {
   o.vel = whole(e.vel);
   o.pass = whole(e.pass);
   o.bar = whole(e.bar);
-  o.resolve = !!whole(e.resolve);
+  o.resolve = flagOf(e.resolve);
   o.tri = tri !== 0;
   o.four = tri === 2;
-  o.fix = !!whole(e.fix);
+  o.fix = flagOf(e.fix);
   o.ghost = !!e.ghost;
   o.ant = !!e.ant;
   return o;
@@ -217,14 +221,19 @@ const smallPitch = (p) => p >= 0 && p <= 127 && (p | 0) === p;
  * Changes the notes in place; returns the sorted list.
  */
 export function finishNotes(notes) {
-  const list = stableSortByTick(notes);
+  return finishSorted(stableSortByTick(notes));
+}
+
+/** finishNotes over a list of notes already in order of tick, changed in place. */
+function finishSorted(list) {
   let w = ++walk | 0;
   if (w === 0) {
     lastWalk.fill(0);
     w = walk = 1;
   }
   let others = null;
-  for (const n of list) {
+  for (let i = 0; i < list.length; i++) {
+    const n = list[i];
     const p = n.pitch;
     let before;
     if (smallPitch(p)) {
@@ -241,7 +250,8 @@ export function finishNotes(notes) {
       before.dur = gap < 26 ? 20 : gap - 5;
     }
   }
-  for (const n of list) {
+  for (let i = 0; i < list.length; i++) {
+    const n = list[i];
     if (n.tick > LAST_START - 1) n.tick = LAST_START;
     const dur = Math.min(n.dur, LOOP - n.tick);
     n.dur = dur <= MIN_DUR ? MIN_DUR : dur;
@@ -258,6 +268,16 @@ export function finishNotes(notes) {
  */
 export function realize(events, chordFor, range, capacity = Infinity) {
   return realizeBars(events, chordFor, range, capacity, makePitcher);
+}
+
+// Chord sources known to give one chord a whole bar, whatever the tick: a
+// realisation over one asks for the bar's chord once, not once per event.
+const wholeBars = new WeakSet();
+
+/** Marks chordFor(bar, tick) as one that never reads the tick; returns it. */
+export function barChordSource(chordFor) {
+  if (typeof chordFor === 'function') wholeBars.add(chordFor);
+  return chordFor;
 }
 
 /** A chord that can be played (one with tones), or null. */
@@ -304,21 +324,18 @@ export function realizeRead(evs, chordFor, range, capacity, pitcherOf) {
     for (const e of evs) if (e.bar >= 0 && e.bar < BARS) byBar[e.bar].push(e);
   }
   const pitchers = pitchersOf(chordFor, pitcherOf, range);
-  // Events come chord by chord: the last chord's pitcher is kept at hand.
-  let lastChord = null;
-  let lastPitcher = null;
-  const pitchOf = (e, chord) => {
-    if (chord !== lastChord || lastPitcher === null) {
-      let p = pitchers.get(chord);
-      if (!p) pitchers.set(chord, (p = pitcherOf(chord, range)));
-      lastChord = chord;
-      lastPitcher = p;
-    }
-    return lastPitcher(e);
+  const pitcherFor = (chord) => {
+    let p = pitchers.get(chord);
+    if (!p) pitchers.set(chord, (p = pitcherOf(chord, range)));
+    return p;
   };
+  const byWholeBar = wholeBars.has(chordFor);
   const usable = usableChord;
 
   const out = [];
+  // Whether the notes come in order of tick as made (nearly always): then they need no sort.
+  let inTickOrder = true;
+  let lastTick = 0;
   let carried = null;
   let at = 0;
   for (let b = 0; b < BARS && out.length < capacity; b++) {
@@ -337,6 +354,11 @@ export function realizeRead(evs, chordFor, range, capacity, pitcherOf) {
     const chord = usable(chordFor(b, b * BAR));
     if (!chord) continue;
     const next = usable(chordFor((b + 1) % BARS, ((b + 1) % BARS) * BAR)) || chord;
+    // Events come chord by chord: the last chord's pitcher is kept at hand.
+    const pitchChord = pitcherFor(chord);
+    const pitchNext = next === chord ? pitchChord : null;
+    let lastChord = chord;
+    let lastPitcher = pitchChord;
 
     const start = out.length;
     let locked = false;
@@ -348,13 +370,25 @@ export function realizeRead(evs, chordFor, range, capacity, pitcherOf) {
       const e = bar[i];
       locked = locked || e.tri || e.fix;
       if (out.length >= capacity) continue;
-      const over = e.ant ? next : usable(chordFor(b, e.t)) || chord;
-      const p = pitchOf(e, over);
+      let p;
+      if (e.ant) p = (pitchNext || pitcherFor(next))(e);
+      else if (byWholeBar) p = pitchChord(e);
+      else {
+        const over = usable(chordFor(b, e.t)) || chord;
+        if (over !== lastChord) {
+          lastChord = over;
+          lastPitcher = pitcherFor(over);
+        }
+        p = lastPitcher(e);
+      }
       if (out.length === start) first = lo = hi = p;
       lo = Math.min(lo, p);
       hi = Math.max(hi, p);
       last = p;
-      out.push({ tick: Math.max(0, e.t + e.off), dur: e.dur, pitch: p, vel: e.vel, pass: e.pass, ghost: e.ghost, ant: e.ant, bar: b });
+      const tick = Math.max(0, e.t + e.off);
+      if (tick < lastTick) inTickOrder = false;
+      lastTick = tick;
+      out.push({ tick, dur: e.dur, pitch: p, vel: e.vel, pass: e.pass, ghost: e.ghost, ant: e.ant, bar: b });
     }
     if (out.length === start) continue;
 
@@ -362,5 +396,5 @@ export function realizeRead(evs, chordFor, range, capacity, pitcherOf) {
     for (let j = start; j < out.length; j++) out[j].pitch = Math.min(HIGHEST, Math.max(LOWEST, out[j].pitch + shift));
     carried = last + shift;
   }
-  return finishNotes(out);
+  return inTickOrder ? finishSorted(out) : finishNotes(out);
 }
