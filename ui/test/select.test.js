@@ -8,7 +8,12 @@ import { ideaStats, ideaIssues } from '../src/gen/ideaStats.js';
 import { ideaScore } from '../src/gen/ideaScore.js';
 import { ideaPrint, similarity } from '../src/gen/similarity.js';
 import { selectIdeas, SIM_MAX } from '../src/gen/select.js';
-import { calmMake, busyness, busyLvl } from '../src/gen/calmBusy.js';
+import { calmMake, busyness, busyLvl, startsBusyness } from '../src/gen/calmBusy.js';
+import { realize } from '../src/gen/realize.js';
+import { realizedStartsOf } from '../src/gen/realizeLayer.js';
+import { render } from '../src/gen/render.js';
+import { makeRhythm } from '../src/gen/rhythm.js';
+import { mkChord } from '../src/gen/chords.js';
 import { balancedPick, ideaTraits } from '../src/gen/balancedPick.js';
 import { rng } from '../src/gen/rng.js';
 
@@ -299,4 +304,48 @@ test('prints compare the same whether their onsets fit the bits or not', () => {
     assert.equal(similarity(b, a), want(b, a), `case ${i}, turned round`);
     assert.equal(similarity(a, a), 1);
   }
+});
+
+test('a chord rhythm weighed by its starts alone: the starts and busyness of its realised notes', () => {
+  const r = rng(41);
+  const C = mkChord(0, '');
+  // Chord sources with bars that cannot be played: none, or a chord without tones.
+  const sources = [cf, () => C, (bar) => (bar % 3 === 1 ? null : C), (bar) => (bar === 0 ? { root: 0, tones: [] } : C)];
+  const events = [];
+  for (let c = 0; c < 240; c++) {
+    let list;
+    if (c % 4 === 0) list = render(makeRhythm({ density: (c % 9) / 8, sync: 0.5 }, 900 + c));
+    else {
+      // Odd events: bars outside the idea, starts before the loop and in its last ticks, fields that are no numbers.
+      list = Array.from({ length: 1 + Math.floor(r() * 30) }, () => ({
+        t: [Math.floor(r() * 15360), 15355, 15349.7, '240', 'x', -50][Math.floor(r() * 6)],
+        off: [0, -40, 12, 3.9, undefined][Math.floor(r() * 5)],
+        bar: [0, 1, 3, 7, 8, -1, '2', 2.6][Math.floor(r() * 8)], dur: 100, k: Math.floor(r() * 6), oct: 0, vel: 90, fix: 1,
+      }));
+    }
+    events.push(list);
+  }
+  events.forEach((list, c) => {
+    const chordFor = sources[c % sources.length];
+    const notes = realize(list, chordFor, 2);
+    const starts = realizedStartsOf(list, chordFor);
+    const sorted = (xs) => [...xs].sort((a, b) => a - b);
+    assert.deepEqual(sorted(starts), sorted(notes.map((n) => n.tick)), `case ${c}`);
+    assert.ok(Object.is(startsBusyness(starts), busyness({ kind: 'rhythm' }, notes)), `case ${c}`);
+  });
+  // The busiest of a Busy slot's chord rhythms, handed on with the notes its judgement would give.
+  const rhythms = Array.from({ length: 40 }, (_, i) => makeRhythm({ density: 0.5, sync: 0.7 }, 500 + i));
+  const make = (i) => clone(rhythms[i % rhythms.length]);
+  for (const k of [0, 3, 8]) {
+    const g = calmMake(make, cf, 1)(k);
+    const b = Array.from({ length: 8 }, (_, j) => {
+      const j2 = judgeIdea(make(subCandidateIndex(k, j)), cf);
+      return busyness(j2.part, j2.notes);
+    });
+    assert.deepEqual(g, make(subCandidateIndex(k, b.indexOf(Math.max(...b)))), `slot ${k}`);
+    assert.deepEqual(judgeIdea(g, cf), judgeIdea(clone(g), cf), `slot ${k}`);
+  }
+  // A voice-led or Arp + Chords idea's notes come from realizeIdea alone.
+  assert.equal(realizedStartsOf([{ t: 0, off: 0, bar: 0, vl: 1 }], cf), null);
+  assert.equal(realizedStartsOf([{ t: 0, off: 0, bar: 0, mx: 0 }], cf), null);
 });

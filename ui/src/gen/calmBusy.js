@@ -5,7 +5,9 @@ import { round, clamp } from './math.js';
 import { BAR, BARS } from './time.js';
 import { subCandidateIndex } from './rng.js';
 import { ideaKind, mean } from './ideaMeasures.js';
-import { judgeIdea, handOnJudged } from './ideaJudge.js';
+import { judgeIdea, judgedPart, handOnJudged } from './ideaJudge.js';
+import { render } from './render.js';
+import { realizeIdea, realizedStartsOf } from './realizeLayer.js';
 
 /** The most candidates made per search slot at full Calm or Busy. */
 export const CALM_N = 8;
@@ -146,6 +148,51 @@ export function busyness(part, notes0) {
 }
 
 /**
+ * busyness of a chord rhythm (which has no pitch terms) from the start ticks
+ * of its notes alone, in any order: the same figure busyness gives its notes.
+ */
+export function startsBusyness(starts) {
+  barOnsets.fill(0);
+  barEarly.fill(0);
+  for (let i = 0; i < starts.length; i++) {
+    const tick = starts[i];
+    const b = clamp(Math.floor(tick / BAR), 0, BARS - 1);
+    const rel = round(tick / 120) - 16 * b;
+    if (!(rel >= 0 && rel < 31)) return busyness({ kind: 'rhythm' }, starts.map((t) => ({ tick: t, pitch: 0 })));
+    barOnsets[b] |= 1 << rel;
+    if (tick - b * BAR < 60) barEarly[b] = 1;
+  }
+  let onsets = 0;
+  let odd = 0;
+  let restBars = 0;
+  for (let b = 0; b < BARS; b++) {
+    onsets += bitCount(barOnsets[b]);
+    odd += bitCount(barOnsets[b] & 0xaaaaaaaa);
+    if (!barEarly[b]) restBars++;
+  }
+  const on = onsets / BARS;
+  const rest1 = restBars / BARS;
+  const off = onsets ? odd / onsets : 0;
+  return Math.max(0, on - 5) / 4 + Math.max(0, 0.35 - rest1) * 0.6 + off * 0.5;
+}
+
+/**
+ * How a variant is weighed: { judged } realised in full, or for a chord
+ * rhythm realised plainly { part, events } alone, its busyness read from the
+ * starts of its notes (most variants are thrown away, their notes unused).
+ */
+function weigh(g, chordFor) {
+  const part = judgedPart(g);
+  if (g === part && ideaKind(part) === 'rhythm' && typeof chordFor === 'function') {
+    const events = render(part);
+    const starts = realizedStartsOf(events, chordFor);
+    if (starts) return { part, events, judged: null, b: startsBusyness(starts) };
+  }
+  const judged = judgeIdea(g, chordFor);
+  return { part: judged.part, events: judged.events, judged, b: busyness(judged.part, judged.notes) };
+}
+
+/**
  * A maker whose candidate k is the calmest (level < 0) or busiest (level > 0)
  * of 1 + round(|level| x 7) variants make(k + j x 100003); level 0 is make
  * itself. Ties keep the first variant.
@@ -157,20 +204,20 @@ export function calmMake(make, chordFor, level0) {
   const calm = level < 0;
   return (k) => {
     let best;
-    let bestJudged;
-    let bestB = 0;
+    let bestW;
     for (let j = 0; j < n; j++) {
       const g = make(subCandidateIndex(k, j));
       if (!isGenome(g)) continue;
-      const judged = judgeIdea(g, chordFor);
-      const b = busyness(judged.part, judged.notes);
-      if (best === undefined || (calm ? b < bestB : b > bestB)) {
+      const w = weigh(g, chordFor);
+      if (best === undefined || (calm ? w.b < bestW.b : w.b > bestW.b)) {
         best = g;
-        bestJudged = judged;
-        bestB = b;
+        bestW = w;
       }
     }
-    if (best !== undefined) handOnJudged(best, chordFor, bestJudged);
+    if (best === undefined) return best;
+    // The winner alone is realised in full, for the selection to judge.
+    const judged = bestW.judged || { part: bestW.part, events: bestW.events, notes: realizeIdea(bestW.events, chordFor, bestW.part.range) };
+    handOnJudged(best, chordFor, judged);
     return best;
   };
 }

@@ -398,3 +398,25 @@ export function realizeRead(evs, chordFor, range, capacity, pitcherOf) {
   }
   return inTickOrder ? finishSorted(out) : finishNotes(out);
 }
+
+/**
+ * The start ticks of the notes realize(events, chordFor, any range) makes, in
+ * no particular order, without making them: one a read event of a bar 0-7
+ * whose chord can be played, at max(0, t + off), a start in the loop's last
+ * 10 ticks moved as finishNotes moves it. A Calm-Busy search over chord
+ * rhythms weighs its variants by their starts alone.
+ */
+export function realizedStarts(events, chordFor) {
+  if (typeof chordFor !== 'function') return [];
+  const list = Array.isArray(events) ? events : [];
+  const playable = [];
+  for (let b = 0; b < BARS; b++) playable.push(!!usableChord(chordFor(b, b * BAR)));
+  const out = [];
+  for (const e of list) {
+    const bar = whole(e.bar);
+    if (!(bar >= 0 && bar < BARS) || !playable[bar]) continue;
+    const tick = Math.max(0, whole(e.t) + whole(e.off));
+    out.push(tick > LAST_START - 1 ? LAST_START : tick);
+  }
+  return out;
+}

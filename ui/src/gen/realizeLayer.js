@@ -3,9 +3,9 @@
 // on, no fixed step) plays through voice leading; every other idea exactly as
 // plain realisation makes it.
 
-import { realize } from './realize.js';
+import { realize, realizedStarts } from './realize.js';
 import { vlOn, vlRealize, vlCopy, vlFresh } from './voiceLeading.js';
-import { mixRealize } from './mixLayer.js';
+import { mixRealize, hasPartMarks } from './mixLayer.js';
 
 function voiced(events, chordFor, range, liveState) {
   if (!vlOn(events)) return realize(events, chordFor, range);
@@ -27,4 +27,14 @@ export function realizeIdea(events, chordFor, range, liveState = null) {
     (ev, r) => voiced(ev, chordFor, r, liveState),
     (ev, r) => realize(ev, chordFor, r),
   );
+}
+
+/**
+ * The start ticks of the notes realizeIdea makes of `events` over chordFor
+ * (any order), when they are realised plainly, one note an event; null for an
+ * Arp + Chords card or a voice-led idea, whose notes only realizeIdea gives.
+ */
+export function realizedStartsOf(events, chordFor) {
+  if (hasPartMarks(events) || vlOn(events)) return null;
+  return realizedStarts(events, chordFor);
 }
