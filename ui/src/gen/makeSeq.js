@@ -64,29 +64,52 @@ function stepLength(st, feel, energy, r) {
 
 const playSteps = (g) => seqSteps(g);
 
-// The tables are frozen, so what a Character draws from on a range or grid is
-// worked out once (every candidate of a fill asks).
+// The tables are frozen, so what a Character or a music style draws from on a
+// range or grid is worked out once (every candidate of a fill asks). Keyed by
+// the table entry, then the range or grid, so a look-up makes no text.
 const ordersFor = new Map();
 const rhythmsFor = new Map();
+const genreOrdersFor = new Map();
+const genreRhythmsFor = new Map();
+const tiersFor = new Map();
+
+function memo(byKey, key, sub, make) {
+  let bySub = byKey.get(key);
+  if (!bySub) byKey.set(key, (bySub = new Map()));
+  let list = bySub.get(sub);
+  if (!list) bySub.set(sub, (list = Object.freeze(make())));
+  return list;
+}
+
+const hasRhythm = (table, m) => !!table && Object.prototype.hasOwnProperty.call(table, m);
 
 /** The Character's note orders that fit the range, in draw order (not to be changed). */
 function charOrders(char, range) {
-  const key = `${char}|${range}`;
-  let list = ordersFor.get(key);
-  if (!list) ordersFor.set(key, (list = Object.freeze((SEQ_CHAR[char] || SEQ_CHAR.Pulse).filter((k) => patFits(patOf(k), range)))));
-  return list;
+  return memo(ordersFor, char, range, () => (SEQ_CHAR[char] || SEQ_CHAR.Pulse).filter((k) => patFits(patOf(k), range)));
+}
+
+/** The tier of each of the Character's orders on a range, in the same order. */
+function charTiers(char, range) {
+  return memo(tiersFor, char, range, () => charOrders(char, range).map((k) => patOf(k).tier));
 }
 
 /** The Character's rhythms on the grid's table, in draw order (not to be changed). */
 function charRhythms(char, spb, table) {
-  const key = `${char}|${spb}`;
-  let list = rhythmsFor.get(key);
-  if (!list) {
-    const onGrid = (m) => !!table && Object.prototype.hasOwnProperty.call(table, m);
-    rhythmsFor.set(key, (list = Object.freeze(SEQ_MCHAR[char].filter(onGrid))));
-  }
-  return list;
+  return memo(rhythmsFor, char, spb, () => SEQ_MCHAR[char].filter((m) => hasRhythm(table, m)));
 }
+
+/** A music style's own orders that fit the range, in its order. */
+function genreOrders(genre, range) {
+  return memo(genreOrdersFor, genre, range, () => genre.pats.filter((k) => patFits(patOf(k), range)));
+}
+
+/** A music style's own rhythms on the grid's table, in its order. */
+function genreRhythms(genre, spb, table) {
+  return memo(genreRhythmsFor, genre, spb, () => genre.masks.filter((m) => hasRhythm(table, m)));
+}
+
+// The weights of one order draw, filled in place: wpick reads the first list.length.
+const tierWeights = [];
 const sameList = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
 
 function withRiff(g, alt) {
@@ -102,7 +125,11 @@ function withRiff(g, alt) {
  * order. New ideas come through its layers (newIdea.js), which wrap it.
  */
 export function buildSeq(settings, seed) {
-  const st = seqSettings(settings);
+  return buildSeqFrom(seqSettings(settings), seed);
+}
+
+/** buildSeq over settings as seqSettings reads them (reading them again changes nothing). */
+export function buildSeqFrom(st, seed) {
   const r = rng(seed);
   const char = st.char;
   const C = CHAR[char];
@@ -120,12 +147,14 @@ export function buildSeq(settings, seed) {
   const range = st.range;
   const n = 3 * range;
   const genre = genreOf(st.agenre);
-  const fits = (key) => patFits(patOf(key), range);
   const candidates = charOrders(char, range);
-  const tierW = [1.5 - surprise, 0.9, 0.25 + 1.1 * surprise];
-  let pat = wpick(candidates, candidates.map((k) => tierW[patOf(k).tier]), r);
+  const tiers = charTiers(char, range);
+  const tierW0 = 1.5 - surprise;
+  const tierW2 = 0.25 + 1.1 * surprise;
+  for (let i = 0; i < tiers.length; i++) tierWeights[i] = tiers[i] === 0 ? tierW0 : tiers[i] === 1 ? 0.9 : tierW2;
+  let pat = wpick(candidates, tierWeights, r);
   if (genre) {
-    const own = genre.pats.filter(fits);
+    const own = genreOrders(genre, range);
     if (own.length && r() < 0.65) pat = pick(own, r);
   }
 
@@ -150,15 +179,13 @@ export function buildSeq(settings, seed) {
 
   // Rhythm.
   const table = maskTableFor(spb);
-  const onGrid = (m) => !!table && Object.prototype.hasOwnProperty.call(table, m);
   const charMasks = charRhythms(char, spb, table);
   let mask = charMasks.length ? pick(charMasks, r) : 'full';
   if (energy > 0.8 && r() < 0.5) mask = 'full';
-  if (energy < 0.3 && onGrid('sparse') && r() < 0.5) mask = 'sparse';
+  if (energy < 0.3 && hasRhythm(table, 'sparse') && r() < 0.5) mask = 'sparse';
   if (dotted) mask = dotted;
-  const genreMasks = genre ? genre.masks.filter(onGrid) : [];
+  const genreMasks = genre ? genreRhythms(genre, spb, table) : [];
   if (genreMasks.length && !dotted && r() < 0.7) mask = pick(genreMasks, r);
-  const riffPool = [...new Set([...genreMasks, ...charMasks])];
 
   // Accent scheme.
   const odd = isOddPat(patOf(pat));
@@ -190,10 +217,14 @@ export function buildSeq(settings, seed) {
   }
   if (st.colour >= 0.02) sq.col = round(st.colour * 100) / 100;
 
-  const riffChoices = riffPool.filter((m) => m !== mask && m !== 'full' && m !== 'ghost');
-  if (spb === 16 && !dotted && r() < SEQ_RIFF[char] && riffChoices.length) {
-    sq.alt = pick(riffChoices, r);
-    vary.push('riff');
+  // A riff is drawn for from the style's and the Character's rhythms, on 16 steps only.
+  let riffChoices = null;
+  if (spb === 16 && !dotted && r() < SEQ_RIFF[char]) {
+    riffChoices = [...new Set([...genreMasks, ...charMasks])].filter((m) => m !== mask && m !== 'full' && m !== 'ghost');
+    if (riffChoices.length) {
+      sq.alt = pick(riffChoices, r);
+      vary.push('riff');
+    }
   }
 
   let g = {

@@ -184,7 +184,9 @@ export function takeFittedArp(g) {
 
 /** A new Arp + Chords idea: a voice-led arp pattern, the chords fitted to it, no FX. */
 export function makeMix(st, rs, seed, bal) {
-  const arp = bare(makeGenome({ ...(isObj(st) ? st : {}), seq: true }, seed), true);
+  // The settings are read as they are (the builder reads no flag a copy would add).
+  const from = isObj(st) && Object.getPrototypeOf(st) === Object.prototype ? st : { ...(isObj(st) ? st : {}) };
+  const arp = bare(makeGenome(from, seed), true);
   arp.vl = 1;
   const events = render(arp);
   const g = joinParts(arp, null, bal, null);

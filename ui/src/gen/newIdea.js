@@ -22,7 +22,7 @@ import { CHAR } from './characters.js';
 import { rng, pick, wpick, xorSeed, SEED_XOR } from './rng.js';
 import { patOf, patFits, patTop, isOddPat, maskTableFor, maskExists, SEQ_LEAVE1 } from './patterns.js';
 import { seqMask, seqNotes, seqVel } from './seqCell.js';
-import { buildSeq, seqSettings } from './makeSeq.js';
+import { buildSeqFrom, seqSettings } from './makeSeq.js';
 import { PF_N } from './playerFeel.js';
 
 /** Two-note figures. */
@@ -170,7 +170,7 @@ function ordersFitting(range) {
 function withDefaults(st, seed) {
   const r = rng(xorSeed(seed, SEED_XOR.defaults));
   const char = st.char;
-  let g = buildSeq(r() < (own(RS_P8, char) ? RS_P8[char] : 0.8) ? { ...st, rate: '240' } : st, seed);
+  let g = buildSeqFrom(r() < (own(RS_P8, char) ? RS_P8[char] : 0.8) ? { ...st, rate: '240' } : st, seed);
   g = { ...g, sq: { ...g.sq } };
   delete g.sq.w;
   if (g.feel === 'dotted' || g.feel === 'mix') return g;
@@ -229,7 +229,7 @@ export function withPf(g, settings) {
 export function makeSeq(settings, seed) {
   const st = seqSettings(settings);
   const plain = st.rate !== 'auto' || st.agenre || (settings && settings.classic);
-  return withPf(plain ? buildSeq(settings, seed) : withDefaults(st, seed), settings);
+  return withPf(plain ? buildSeqFrom(st, seed) : withDefaults(st, seed), settings);
 }
 
 /** A new idea's genome. New ideas are always arp patterns. */
