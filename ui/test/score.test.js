@@ -151,6 +151,22 @@ test('classic ideas: busy by Character and Energy, weak endings, first reason fi
   assert.deepEqual(ideaStats(g, bothWeak, shapes).weakEnds, [true, true]);
   assert.deepEqual(ideaIssues(g, ideaStats(g, bothWeak, shapes)), ['ending']);
   assert.deepEqual(ideaIssues(g, ideaStats(g, ghostAt(line, [7 * 1920 + 1440]), shapes)), []);
+  // The other weak endings, on the last note of bar 4: a passing note, a leap of more than an octave
+  // from the note before it (also across the bar line), a short off-eighth note for Flow alone.
+  const end = 3 * 1920 + 1440;
+  const endWith = (extra, list = line) => list.map((n) => (n.tick === end ? { ...n, ...extra } : n));
+  const alone = line.filter((n) => n.tick < 3 * 1920 || n.tick >= 4 * 1920);
+  const leapOver = [...alone.filter((n) => n.tick < 3 * 1920), note(3 * 1920 + 60, 80), ...alone.filter((n) => n.tick >= 4 * 1920)];
+  for (const [name, list, char, weak] of [
+    ['passing', endWith({ pass: 1 }), 'Pulse', true],
+    ['leap of 13', endWith({ pitch: 67 + 13 }), 'Pulse', true],
+    ['leap of 12', endWith({ pitch: 67 + 12 }), 'Pulse', false],
+    ['leap into a lone note', leapOver, 'Pulse', true],
+    ['short off the eighths', endWith({ tick: end + 100, dur: 80 }), 'Flow', true],
+    ['short off the eighths, Pulse', endWith({ tick: end + 100, dur: 80 }), 'Pulse', false],
+  ]) {
+    assert.equal(ideaStats({ ...g, char }, list, shapes).weakEnds[0], weak, name);
+  }
   // Few bars alike and only two pitches: repetitive, listed after busy.
   const two = dense.map((n, i) => ({ ...n, pitch: 60 + (i % 2) * 7 }));
   assert.deepEqual(ideaIssues({ char: 'Broken', energy: 0, stepT: 120 }, ideaStats(g, two, shapes.slice(0, 2))), ['busy', 'repetitive']);

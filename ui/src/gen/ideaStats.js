@@ -4,7 +4,7 @@
 
 import { BAR, BARS } from './time.js';
 import { mod, round } from './math.js';
-import { ideaKind, intervals, longestRun, notesByBar } from './ideaMeasures.js';
+import { barOf, ideaKind, longestRun } from './ideaMeasures.js';
 import { grooveScore } from './grooveScore.js';
 
 /** Share of the grid a classic or hook idea may fill, per Character. */
@@ -60,12 +60,13 @@ function barShapeTexts(events) {
 // The last note of a phrase is weak when it cannot close the phrase: a ghost,
 // a passing note, a big leap into it, or (for the legato Characters) a short
 // note off the eighth grid.
-function weakEnd(g, notes, bars, bar) {
-  const list = bars[bar];
-  if (!list.length) return false;
-  const last = list[list.length - 1];
+function weakEnd(g, notes, bar) {
+  // The bar's last note in list order.
+  let i = notes.length - 1;
+  while (i >= 0 && barOf(notes[i].tick) !== bar) i--;
+  if (i < 0) return false;
+  const last = notes[i];
   if (last.ghost || (Number(last.pass) || 0) !== 0) return true;
-  const i = notes.indexOf(last);
   if (i > 0 && Math.abs(last.pitch - notes[i - 1].pitch) > 12) return true;
   if (g && (g.char === 'Flow' || g.char === 'Broken')) {
     const m = mod(last.tick, 240);
@@ -107,17 +108,18 @@ function distinctPitches(notes) {
 export function ideaStats(g, notes0, events0, groove = null) {
   const notes = Array.isArray(notes0) ? notes0 : [];
   const events = Array.isArray(events0) ? events0 : [];
-  const iv = intervals(notes);
   let huge = 0;
   let wide = 0;
   let leapPairs = 0;
-  for (let i = 0; i < iv.length; i++) {
-    const a = Math.abs(iv[i]);
+  let before = NaN;
+  for (let i = 1; i < notes.length; i++) {
+    const move = notes[i].pitch - notes[i - 1].pitch;
+    const a = Math.abs(move);
     if (a > 19) huge++;
     if (a > 24) wide++;
-    if (i > 0 && a >= 8 && Math.abs(iv[i - 1]) >= 8 && Math.sign(iv[i]) === Math.sign(iv[i - 1])) leapPairs++;
+    if (i > 1 && a >= 8 && Math.abs(before) >= 8 && Math.sign(move) === Math.sign(before)) leapPairs++;
+    before = move;
   }
-  const bars = notesByBar(notes);
   const stats = {
     n: notes.length,
     fill: notes.length / 32 / (480 / stepOf(g)),
@@ -126,7 +128,7 @@ export function ideaStats(g, notes0, events0, groove = null) {
     leapPairs,
     maxRun: longestRun(notes),
     shapes: barShapes(events),
-    weakEnds: [weakEnd(g, notes, bars, 3), weakEnd(g, notes, bars, 7)],
+    weakEnds: [weakEnd(g, notes, 3), weakEnd(g, notes, 7)],
     distinct: distinctPitches(notes),
   };
   // A chord rhythm's faults are those of its groove (busy, muddy).
