@@ -159,7 +159,8 @@ export function finishOwn(g, own, vl = false) {
   const push = C.push;
   const dynScale = 0.6 + 0.6 * energy;
   let drift = 0;
-  const events = [];
+  // One event a record: the list is made at its length.
+  const events = new Array(kept.length);
   for (let i = 0; i < kept.length; i++) {
     const rec = kept[i];
     const gap = (i + 1 < kept.length ? kept[i + 1].gs : total) - rec.gs;
@@ -202,7 +203,7 @@ export function finishOwn(g, own, vl = false) {
         ghost: !!rec.ghost, pass: rec.pass || 0, resolve: !!rec.resolve, ant: !!rec.ant,
         bar: rec.bar, fill: !!rec.fill, st: rec.st, local, tri: rec.tri, fix: undefined,
       };
-    events.push(e);
+    events[i] = e;
   }
   return g.maxNotes !== undefined ? capNotes(events, g.maxNotes) : events;
 }

@@ -37,13 +37,28 @@ const HALF_BAR = BAR / 2;
  * after the record was made, made that code several times slower).
  */
 function copy(e) {
-  const c = {
+  // The note editor's source label travels with every copy; plain renders carry none.
+  if (e.src !== undefined) {
+    const c = {
+      t: e.t, off: e.off, dur: e.dur, k: e.k, oct: e.oct, vel: e.vel, ghost: e.ghost, pass: e.pass,
+      resolve: e.resolve, ant: e.ant, bar: e.bar, fill: e.fill, st: e.st, local: e.local, tri: e.tri, fix: e.fix,
+    };
+    c.src = e.src;
+    return c;
+  }
+  // A voice-led event's copy is made with its mark, in the shape the
+  // finishing laws give such events: marked later, each copy took a store
+  // and a shape of its own.
+  if (e.vl === 1) {
+    return {
+      t: e.t, off: e.off, dur: e.dur, k: e.k, oct: e.oct, vel: e.vel, ghost: e.ghost, pass: e.pass,
+      resolve: e.resolve, ant: e.ant, bar: e.bar, fill: e.fill, st: e.st, local: e.local, tri: e.tri, fix: e.fix, vl: 1,
+    };
+  }
+  return {
     t: e.t, off: e.off, dur: e.dur, k: e.k, oct: e.oct, vel: e.vel, ghost: e.ghost, pass: e.pass,
     resolve: e.resolve, ant: e.ant, bar: e.bar, fill: e.fill, st: e.st, local: e.local, tri: e.tri, fix: e.fix,
   };
-  // The note editor's source label travels with every copy; plain renders carry none.
-  if (e.src !== undefined) c.src = e.src;
-  return c;
 }
 
 /** A copy of an event moved to tick t, its bar and step in the bar recomputed. */
@@ -279,20 +294,24 @@ function joinAdded(hits, added) {
   }
   // In order of tick (equal ticks in the order added), the first added on a
   // tick joins unless a hit is there; every tick is then taken once, so the
-  // joined list is the two merged.
+  // joined list is the two merged, from the end, in the list itself (a list
+  // made for this pass).
   const more = byTick(added);
-  const out = [];
+  const join = [];
   let i = 0;
   let lastT = NaN;
   for (const h of more) {
     if (h.t === lastT) continue;
     lastT = h.t;
-    while (i < hits.length && hits[i].t < h.t) out.push(hits[i++]);
+    while (i < hits.length && hits[i].t < h.t) i++;
     if (i < hits.length && hits[i].t === h.t) continue;
-    out.push(h);
+    join.push(h);
   }
-  while (i < hits.length) out.push(hits[i++]);
-  return out;
+  let a = hits.length - 1;
+  let b = join.length - 1;
+  for (let j = 0; j <= b; j++) hits.push(null);
+  for (let k = hits.length - 1; b >= 0; k--) hits[k] = a >= 0 && hits[a].t > join[b].t ? hits[a--] : join[b--];
+  return hits;
 }
 
 /** Events in order of tick, then offset, both finite: as sortEvents would leave them. */
@@ -331,24 +350,30 @@ function roll(hits, bar, rising, r, step) {
   if (!src) return hits;
   const n = tripletGrid(step) ? 6 : r() < 0.5 ? 8 : 6;
   const len = round((0.7 * PPQ) / n);
-  const notes = [];
+  // A fixed hit rolls all its voices under its loudest; another its top note alone.
+  let loud = -Infinity;
+  let top = null;
+  if (src.fixed) for (const e of src.evs) loud = Math.max(loud, e.vel);
+  else {
+    top = src.evs[0];
+    for (const e of src.evs) if (e.k + 3 * e.oct > top.k + 3 * top.oct) top = e;
+  }
+  const notes = new Array(n);
   for (let i = 0; i < n; i++) {
     const t = round(start + (i * PPQ) / n);
     const u = i / (n - 1);
     const vel = rising ? round(58 + 52 * u) : round(110 - 50 * u);
-    const base = (e) => rollNote(e, t, step, len);
     let evs;
     if (src.fixed) {
-      const loud = Math.max(...src.evs.map((e) => e.vel));
-      evs = src.evs.map((e) => {
-        const c = base(e);
+      evs = new Array(src.evs.length);
+      for (let j = 0; j < evs.length; j++) {
+        const e = src.evs[j];
+        const c = rollNote(e, t, step, len);
         c.vel = clamp(vel + (e.vel - loud), 24, 127);
-        return c;
-      });
+        evs[j] = c;
+      }
     } else {
-      let top = src.evs[0];
-      for (const e of src.evs) if (e.k + 3 * e.oct > top.k + 3 * top.oct) top = e;
-      const e = base(top);
+      const e = rollNote(top, t, step, len);
       e.vel = vel;
       e.pass = 0;
       const q = Math.floor((4 * i) / n);
@@ -356,48 +381,54 @@ function roll(hits, bar, rising, r, step) {
       else if (rising ? i >= n / 2 : i < n / 2) e.oct = top.oct + 1;
       evs = [e];
     }
-    notes.push(hit(t, evs, src.fixed));
+    notes[i] = hit(t, evs, src.fixed);
   }
   if (!inRisingOrder(hits)) return byTick(hits.filter((h) => h.t < start || h.t >= start + PPQ).concat(notes));
-  // The roll's notes rise through the beat, and no kept hit is inside it: they go in between.
-  const out = [];
-  let i = 0;
-  while (i < hits.length && hits[i].t < start) out.push(hits[i++]);
-  for (const h of notes) out.push(h);
-  for (; i < hits.length; i++) if (hits[i].t >= start + PPQ) out.push(hits[i]);
-  return out;
+  // The roll's notes rise through the beat, and no kept hit is inside it:
+  // they take the beat's place in the list itself (a list made for this pass).
+  let from = 0;
+  while (from < hits.length && hits[from].t < start) from++;
+  let to = from;
+  while (to < hits.length && hits[to].t < start + PPQ) to++;
+  hits.splice(from, to - from, ...notes);
+  return hits;
 }
 
 /** The hits' events with the stutters played out; nothing at or past the loop's end. */
 function expand(hits, step) {
-  const out = [];
-  hits.forEach((h, i) => {
+  // Made at its most (every stutter played in full) and cut to what is
+  // played: one list, where growing it note by note made several.
+  let most = 0;
+  for (const h of hits) most += h.evs.length * Math.max(1, h.count);
+  const out = new Array(most);
+  let w = 0;
+  for (let i = 0; i < hits.length; i++) {
+    const h = hits[i];
     let c = h.count;
-    if (c <= 1) {
-      for (const e of h.evs) if (e.t < LOOP) out.push(e);
-      return;
-    }
-    const slot = Math.min(nextTick(hits, i) - h.t, 2 * step);
-    while (c > 1 && slot / c < 55) c--;
-    if (c <= 1) {
-      for (const e of h.evs) if (e.t < LOOP) out.push(e);
-      return;
-    }
-    const len = Math.max(30, round((0.62 * slot) / c));
-    for (let j = 0; j < c; j++) {
-      const t = round(h.t + (j * slot) / c);
-      for (const e of h.evs) {
-        if (!((j === 0 ? e.t : t) < LOOP)) continue;
-        const c = j === 0 ? copy(e) : moved(e, t, step);
-        c.dur = len;
-        if (j > 0) {
-          c.vel = Math.max(24, e.vel - (6 + 4 * j));
-          c.ant = false;
+    if (c > 1) {
+      const slot = Math.min(nextTick(hits, i) - h.t, 2 * step);
+      while (c > 1 && slot / c < 55) c--;
+      if (c > 1) {
+        const len = Math.max(30, round((0.62 * slot) / c));
+        for (let j = 0; j < c; j++) {
+          const t = round(h.t + (j * slot) / c);
+          for (const e of h.evs) {
+            if (!((j === 0 ? e.t : t) < LOOP)) continue;
+            const n = j === 0 ? copy(e) : moved(e, t, step);
+            n.dur = len;
+            if (j > 0) {
+              n.vel = Math.max(24, e.vel - (6 + 4 * j));
+              n.ant = false;
+            }
+            out[w++] = n;
+          }
         }
-        out.push(c);
+        continue;
       }
     }
-  });
+    for (const e of h.evs) if (e.t < LOOP) out[w++] = e;
+  }
+  out.length = w;
   return out;
 }
 
@@ -422,23 +453,21 @@ function fxPasses(g, fx, events, pool) {
   const step = g.stepT;
   const spb = BAR / step;
   const s = u32(fx.seed) || 1;
-  const rLift = rng(s);
-  const rStutter = rng(xorSeed(s, SEED_XOR.fxStutter));
-  const rGhost = rng(xorSeed(s, SEED_XOR.fxGhost));
-  const rEcho = rng(xorSeed(s, SEED_XOR.fxEcho));
-  const rRiser = rng(xorSeed(s, SEED_XOR.fxRiser));
+  // Each effect's source is made only when the effect plays: no draws are shared.
 
   let hits = hitsOf(events, pool);
   if (fx.brk) hits = breakdown(hits);
   if (Array.isArray(fx.mut)) for (const seed of fx.mut) hits = mutatePass(hits, seed, step);
 
   const added = [];
-  if (fx.lift) lift(hits, rLift, step, added);
-  if (fx.st > 0) stutters(hits, fx.st, rStutter, step);
-  if (fx.ghost > 0) ghosts(hits, fx.ghost, rGhost, step, added);
-  if (fx.echo > 0) echoes(hits, fx.echo, rEcho, step, spb, added);
+  if (fx.lift) lift(hits, rng(s), step, added);
+  if (fx.st > 0) stutters(hits, fx.st, rng(xorSeed(s, SEED_XOR.fxStutter)), step);
+  if (fx.ghost > 0) ghosts(hits, fx.ghost, rng(xorSeed(s, SEED_XOR.fxGhost)), step, added);
+  if (fx.echo > 0) echoes(hits, fx.echo, rng(xorSeed(s, SEED_XOR.fxEcho)), step, spb, added);
   hits = joinAdded(hits, added);
 
+  const riser = fx.fill2 || fx.fill === 'up' || fx.fill === 'drop';
+  const rRiser = riser ? rng(xorSeed(s, SEED_XOR.fxRiser)) : null;
   if (fx.fill2) hits = roll(hits, 3, true, rRiser, step);
   if (fx.fill === 'up' || fx.fill === 'drop') hits = roll(hits, 7, fx.fill === 'up', rRiser, step);
 
