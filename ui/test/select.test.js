@@ -349,3 +349,48 @@ test('a chord rhythm weighed by its starts alone: the starts and busyness of its
   assert.equal(realizedStartsOf([{ t: 0, off: 0, bar: 0, vl: 1 }], cf), null);
   assert.equal(realizedStartsOf([{ t: 0, off: 0, bar: 0, mx: 0 }], cf), null);
 });
+
+test('traits of the balanced pick: the same counted by sixteenth bits or by sets, over a seeded table', () => {
+  // The traits as written: each bar's set of sixteenths and its pitches.
+  const want = (notes) => {
+    const used = [];
+    for (let b = 0; b < 8; b++) {
+      const list = notes.filter((n) => Math.max(0, Math.min(7, Math.floor(n.tick / 1920))) === b);
+      if (list.length) used.push({ list, set: new Set(list.map((n) => Math.floor((n.tick - b * 1920) / 120 + 0.5))) });
+    }
+    const key = (u) => [...u.set].sort((x, y) => x - y).join(',');
+    const pitches = used.map((u) => u.list.map((n) => n.pitch));
+    const pairs = pitches.reduce((s, p) => s + Math.max(0, p.length - 1), 0);
+    const same = pitches.reduce((s, p) => s + p.filter((x, j) => j > 0 && x === p[j - 1]).length, 0);
+    const onsets = used.reduce((s, u) => s + u.set.size, 0);
+    const nb = used.length;
+    return {
+      on: nb ? onsets / nb : 0,
+      off: onsets ? used.reduce((s, u) => s + [...u.set].filter((x) => x % 2 !== 0).length, 0) / onsets : 0,
+      r1: nb ? used.filter((u) => Math.min(...u.set) !== 0).length / nb : 0,
+      span: nb ? pitches.reduce((s, p) => s + Math.max(...p) - Math.min(...p), 0) / nb : 0,
+      rep: pairs ? same / pairs : 0,
+      stay: nb > 1 ? used.filter((u, i) => i > 0 && key(u) === key(used[i - 1])).length / (nb - 1) : 1,
+    };
+  };
+  const r = rng(17);
+  for (let c = 0; c < 400; c++) {
+    // Ticks on and off the grid, before the loop and past it; a few pitches that are no whole numbers.
+    const notes = Array.from({ length: Math.floor(r() * 40) }, () => ({
+      tick: [Math.floor(r() * 15360), -130, 16000, 1920 * Math.floor(r() * 8), 1920 * Math.floor(r() * 8) + 240 * Math.floor(r() * 8), 1905][Math.floor(r() * (c % 5 ? 5 : 6))],
+      pitch: [60 + Math.floor(r() * 4), NaN, '61', 60.5][c % 7 === 3 ? Math.floor(r() * 4) : 0],
+    }));
+    if (c % 4 === 0) {
+      // One bar's sixteenths again in every bar but a random one: bars that stay.
+      const bar = Array.from({ length: 1 + Math.floor(r() * 5) }, () => 120 * Math.floor(r() * 16));
+      const other = Math.floor(r() * 8);
+      notes.length = 0;
+      for (let b = 0; b < 8; b++) {
+        for (const at of b === other ? bar.slice(1) : bar) notes.push({ tick: b * 1920 + at, pitch: c % 8 === 0 ? '61' : 60 });
+      }
+    }
+    if (c % 2) notes.sort((a, b) => a.tick - b.tick);
+    const t = ideaTraits({}, notes);
+    for (const [key, value] of Object.entries(want(notes))) assert.ok(Object.is(t[key], value), `case ${c}: ${key} ${t[key]} against ${value}`);
+  }
+});

@@ -6,9 +6,63 @@ import { BAR, BARS } from './time.js';
 import { ideaKind } from './ideaMeasures.js';
 import { judgeIdea } from './ideaJudge.js';
 
-/** Traits of an idea from its realised notes, per bar that has notes. */
-export function ideaTraits(part, notes0) {
-  const notes = Array.isArray(notes0) ? notes0 : [];
+function ones(x0) {
+  let x = x0 - ((x0 >>> 1) & 0x55555555);
+  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
+  return Math.imul((x + (x >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
+}
+
+/**
+ * The per-bar counts of ideaTraits with each bar's sixteenths as bits (equal
+ * sets, equal bits); null when a sixteenth falls outside 0..30 or a pitch is
+ * no number.
+ */
+function barCounts(notes) {
+  const masks = new Int32Array(BARS);
+  const count = new Int32Array(BARS);
+  const hi = new Float64Array(BARS);
+  const lo = new Float64Array(BARS);
+  const last = new Float64Array(BARS);
+  let pairs = 0;
+  let same = 0;
+  for (const n of notes) {
+    const b = clamp(Math.floor(n.tick / BAR), 0, BARS - 1);
+    const u = round((n.tick - b * BAR) / 120);
+    const p = n.pitch;
+    if (!(u >= 0 && u <= 30 && (u | 0) === u) || typeof p !== 'number') return null;
+    masks[b] |= 1 << u;
+    if (count[b]) {
+      hi[b] = Math.max(hi[b], p);
+      lo[b] = Math.min(lo[b], p);
+      pairs++;
+      if (p === last[b]) same++;
+    } else hi[b] = lo[b] = p;
+    last[b] = p;
+    count[b]++;
+  }
+  let onsets = 0;
+  let odd = 0;
+  let late = 0;
+  let span = 0;
+  let stays = 0;
+  let used = 0;
+  let before = 0;
+  for (let b = 0; b < BARS; b++) {
+    if (!count[b]) continue;
+    const m = masks[b];
+    onsets += ones(m);
+    odd += ones(m & 0xaaaaaaaa);
+    if (!(m & 1)) late++;
+    span += hi[b] - lo[b];
+    if (used > 0 && m === before) stays++;
+    before = m;
+    used++;
+  }
+  return { nb: used, onsets, odd, late, span, pairs, same, stays };
+}
+
+/** ideaTraits' per-bar counts from each bar's set of sixteenths. */
+function barCountsBySets(notes) {
   const bars = Array.from({ length: BARS }, () => []);
   for (const n of notes) bars[clamp(Math.floor(n.tick / BAR), 0, BARS - 1)].push(n);
   const used = [];
@@ -37,7 +91,13 @@ export function ideaTraits(part, notes0) {
     }
     if (i > 0 && bar.key === used[i - 1].key) stays++;
   });
-  const nb = used.length;
+  return { nb: used.length, onsets, odd, late, span, pairs, same, stays };
+}
+
+/** Traits of an idea from its realised notes, per bar that has notes. */
+export function ideaTraits(part, notes0) {
+  const notes = Array.isArray(notes0) ? notes0 : [];
+  const { nb, onsets, odd, late, span, pairs, same, stays } = barCounts(notes) || barCountsBySets(notes);
   const t = {
     on: nb ? onsets / nb : 0,
     off: onsets ? odd / onsets : 0,
