@@ -75,3 +75,44 @@ test('Mix genomes mend both parts', () => {
   assert.equal(m.c.bars.length, 8);
   assert.equal(m.bal, 1);
 });
+
+test('the quick look at a sound genome agrees with mending it field by field', async () => {
+  const { soundCell, mendFields } = await import('../src/gen/mend.js');
+  const { makeGenome } = await import('../src/gen/newIdea.js');
+  const odd = [undefined, null, NaN, Infinity, -Infinity, -0, 0, 1, -1, 0.5, 1.5, 4, 5, 48, 49, 127, 128, 100000, 100001, '1', '0.5', '', 'x', true, false, [], {}];
+  const arrayCases = (a) => [
+    [], a.slice(0, -1), [...a, a[0]], a.map(() => undefined), new Array(a.length), a.map((x, i) => (i === a.length - 1 ? '1' : x)),
+    ...[-0, 0, 1, -1, 0.5, 2, 49, -49, 5, -5, 127, 128, true, false, null, NaN, '0'].map((v) => a.map((x, i) => (i === 0 ? v : x))),
+  ];
+  const bases = [];
+  for (let seed = 1; seed <= 40; seed++) {
+    resetSeedCounter();
+    bases.push(makeGenome({ char: ['Pulse', 'Flow', 'Bounce', 'Broken', 'Wild'][seed % 5], range: 1 + (seed % 4), colour: (seed % 3) / 2, rate: ['auto', '80', '120', '160', '240'][seed % 5], pf: seed % 4 ? undefined : 'all' }, seed));
+  }
+  let sound = 0;
+  let cases = 0;
+  const check = (g, leftToMender = false) => {
+    cases++;
+    const kept = mendFields(g) === g;
+    if (soundCell(g)) {
+      sound++;
+      assert.ok(kept, `the quick look passed a genome the Mender changes: ${JSON.stringify(g)}`);
+    } else if (!leftToMender) assert.ok(!kept, `the quick look failed a sound genome: ${JSON.stringify(g)}`);
+  };
+  for (const [i, g] of bases.entries()) {
+    assert.ok(soundCell(g), `new idea ${i} is sound as made`);
+    check(g);
+    const fields = ['char', 'energy', 'human', 'surprise', 'stepT', 'speed', 'baseStepT', 'evoSeed', 'humSeed', 'swing', 'ant', 'maxNotes', 'range', 'legato', 'feel', 'L'];
+    for (const key of fields) for (const v of [...odd, 'Pulse', 80, 120, 0.25, 2]) check({ ...g, [key]: v });
+    for (const key of ['hits', 'ghost', 'ks', 'oct', 'vel']) for (const a of arrayCases(g[key])) check({ ...g, [key]: a });
+    for (const a of [undefined, [], [0], [0, 8], [NaN], ['1'], 0, null]) check({ ...g, accent: a });
+    check({ ...g, accent: [0, , 4] }, true); // eslint-disable-line no-sparse-arrays
+    for (const key of ['v', 'base', 'col']) for (const v of odd) check({ ...g, sq: { ...g.sq, [key]: v } });
+    for (const [key, v] of [['pat', 'nope'], ['pat', 'up'], ['mask', 3], ['acc', null], ['vary', 'riff'], ['vary', ['a', 1]], ['vary', Array(9).fill('top')], ['alt', 2], ['alt', 'skip']]) check({ ...g, sq: { ...g.sq, [key]: v } });
+    for (const sq of [undefined, null, 'x', []]) check({ ...g, sq });
+    check({ ...g, fx: { seed: 1, st: 0, echo: 0, ghost: 0 } }, true);
+    check({ ...g, hook: true, hk: { form: 'classic' } }, true);
+    check({ ...g, hook: true });
+  }
+  assert.ok(sound > bases.length * 20 && sound < cases / 2, `${sound} of ${cases} cases sound`);
+});

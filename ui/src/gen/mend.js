@@ -187,7 +187,77 @@ function mendCommon(m) {
   }
 }
 
+// ---- A quick look at a sound genome ----------------------------------------------------
+// New ideas are sound as made and are mended on every render; reading each
+// field once by name costs a fraction of the Mender's keyed reads. Each check
+// holds exactly when the Mender would leave that field as it is.
+
+/** A number clamp(v, lo, hi) gives back as itself: in range and, at lo 0, not -0. */
+const keeps = (v, lo, hi) => typeof v === 'number' && v >= lo && v <= hi && (v !== 0 || lo !== 0 || 1 / v > 0);
+/** A whole number the Mender's int() keeps. */
+const keepsInt = (v, lo, hi) => keeps(v, lo, hi) && Number.isInteger(v);
+const keepsOptional = (v, lo, hi) => v === undefined || keeps(v, lo, hi);
+
+function flagsKept(a, len) {
+  if (!Array.isArray(a) || a.length !== len) return false;
+  for (let i = 0; i < len; i++) {
+    const x = a[i];
+    if (x !== true && x !== false && x !== 0 && x !== 1) return false;
+  }
+  return true;
+}
+
+function intsKept(a, len, lo, hi) {
+  if (!Array.isArray(a) || a.length !== len) return false;
+  for (let i = 0; i < len; i++) {
+    const x = a[i];
+    if (!((x | 0) === x && x >= lo && x <= hi && (x !== 0 || lo !== 0 || 1 / x > 0))) return false;
+  }
+  return true;
+}
+
+function sqKept(sq) {
+  if (!isObj(sq)) return false;
+  if (!keepsInt(sq.v, 1, 99) || !patOf(sq.pat) || typeof sq.mask !== 'string' || typeof sq.acc !== 'string') return false;
+  const vary = sq.vary;
+  if (!Array.isArray(vary) || vary.length > 8) return false;
+  for (let i = 0; i < vary.length; i++) if (typeof vary[i] !== 'string') return false;
+  return keepsInt(sq.base, 0, 6) && keepsOptional(sq.col, 0, 1) && (sq.alt === undefined || typeof sq.alt === 'string');
+}
+
+/**
+ * Whether mendFields would give the cell genome back as it is. Genomes with
+ * FX or a stored hook are left to mendFields (false), as is anything in doubt.
+ */
+export function soundCell(g) {
+  if (g.fx !== undefined || (g.hook && g.hk !== undefined)) return false;
+  if (!CHAR_NAMES.includes(g.char)) return false;
+  if (!keeps(g.energy, 0, 1) || !keeps(g.human, 0, 1) || !keeps(g.surprise, 0, 1)) return false;
+  if (typeof g.stepT !== 'number' || !GRID_STEPS.includes(g.stepT)) return false;
+  if (g.speed !== undefined && (typeof g.speed !== 'number' || !SPEEDS.includes(g.speed))) return false;
+  if (g.baseStepT !== undefined) return false;
+  if (!finite(g.evoSeed) || !finite(g.humSeed)) return false;
+  if (!keeps(g.swing, 0, 1) || !keeps(g.ant, 0, 1)) return false;
+  if (g.maxNotes !== undefined && !keepsInt(g.maxNotes, 1, 100000)) return false;
+  if (!keepsInt(g.range, 1, 4) || !keeps(g.legato, 0, 4) || typeof g.feel !== 'string') return false;
+  const L = g.L;
+  if (!keepsInt(L, 1, MAX_L)) return false;
+  if (!flagsKept(g.hits, L) || !flagsKept(g.ghost, L)) return false;
+  if (!intsKept(g.ks, L, -48, 48) || !intsKept(g.oct, L, -4, 4) || !intsKept(g.vel, L, 1, 127)) return false;
+  const acc = g.accent;
+  if (acc !== undefined) {
+    if (!Array.isArray(acc)) return false;
+    for (let i = 0; i < acc.length; i++) if (!finite(acc[i])) return false;
+  }
+  return g.sq === undefined || sqKept(g.sq);
+}
+
 function mendCell(g) {
+  return soundCell(g) ? g : mendFields(g);
+}
+
+/** The cell genome mended field by field: the same object when nothing needs mending. */
+export function mendFields(g) {
   const m = new Mender(g);
   mendCommon(m);
   m.int('range', 1, 4, 2);
