@@ -105,6 +105,15 @@ test('the reserve: least bad first, never one at 0.95 similarity while others re
   for (const n of [denseTwo(60, 62), denseTwo(40, 90)]) assert.ok(similarity(first, ideaPrint(n)) < 0.95);
 });
 
+test('the reserve weighs each idea by its highest similarity to every idea chosen', () => {
+  // Found by search: two of the four chosen come from the reserve, and which is the less bad
+  // depends on similarities to ideas chosen after it was already too close to one.
+  const order = [75, 47, 57, 29, 33, 8, 56];
+  const m = listMaker(order.map((i) => same(pool[i].g)));
+  const res = selectIdeas(m.make, 4, [], cf, SIM_MAX);
+  assert.deepEqual(res.gs.map((g) => order[m.made.indexOf(g)]), [75, 29, 33, 47]);
+});
+
 test('a kept idea excludes candidates above 0.6 and lowers those above 0.25', () => {
   const lambda = (a, b) => 0.6 + 0.6 * ((a.surprise + b.surprise) / 2);
   let found = null;

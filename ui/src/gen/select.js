@@ -146,10 +146,15 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
       bump(orders, best.order);
     }
     for (const c of passed) {
-      if (c.chosen) continue;
+      // One already too similar can no longer be chosen: its highest
+      // similarity is needed only if the reserve must fill in (below).
+      if (c.chosen || c.sim > simMax) continue;
       const s = similarity(c.print, best.print);
       if (s > c.sim) c.sim = s;
     }
+  }
+  if (chosen.length < count) {
+    for (const c of passed) if (!c.chosen && c.sim > simMax) c.sim = Math.max(c.sim, maxSim(c.print, chosen.map((x) => x.print)));
   }
 
   for (const c of passed) {
