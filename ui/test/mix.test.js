@@ -95,6 +95,48 @@ test('a very busy arp gets the try nearest 2.5 chord hits a bar, with longer cho
   assert.ok(mean(sparseHits) > mean(busyHits) + 1, `busy ${busyHits}, sparse ${sparseHits}`);
 });
 
+test('the fit counts chord hits on the arp\'s accents by sixteenth, whatever the accent ticks', () => {
+  // The plain definition: accents are the sixteenths of events of velocity 86 or more.
+  const sixteenth = (t) => Math.floor(t / 120 + 0.5) % 16;
+  const hitTicks = (c) => [...new Set(render(c).map((e) => e.t))];
+  const plainFit = (events, rs, seed) => {
+    const accents = events.filter((e) => e.vel >= 86).map((e) => sixteenth(e.t));
+    const busy = events.length / 8;
+    const want = busy > 9 ? 2.5 : busy > 6 ? 4 : 6;
+    const r = rng(seed);
+    let best = null;
+    let bestFit = -Infinity;
+    for (let i = 0; i < 3; i++) {
+      const density = Math.min(0.85, Math.max(0.15, 1.05 - busy / 13 + (r() - 0.5) * 0.2));
+      const chords = makeRhythm({ ...rs, density, length: Math.min(0.95, Math.max(0.1, 0.5 + (busy > 8 ? 0.2 : -0.05))) }, newSeed(r));
+      const hits = hitTicks(chords);
+      const on = hits.filter((t) => accents.includes(sixteenth(t))).length;
+      const fit = -Math.abs(hits.length / 8 - want) - (2 * on) / Math.max(1, hits.length);
+      if (fit > bestFit) [best, bestFit] = [chords, fit];
+    }
+    return best;
+  };
+  const odd = [-60.1, -1, -0, 0, 59.9, 60, 1919.5, 1920 * 9 + 240, 0.5, NaN, undefined];
+  let differs = 0;
+  for (let seed = 1; seed <= 30; seed++) {
+    const r = rng(seed * 31);
+    const n = 8 + Math.floor(r() * 90);
+    const events = Array.from({ length: n }, (_, i) => ({
+      t: i % 7 === 0 ? odd[(seed + i) % odd.length] : Math.floor(r() * 64) * 240,
+      vel: r() < 0.4 ? 86 + Math.floor(r() * 40) : 40 + Math.floor(r() * 46),
+    }));
+    const rs = { ...RS, density: r(), sync: r() };
+    resetSeedCounter(500);
+    const want = plainFit(events, rs, seed);
+    resetSeedCounter(500);
+    const got = fitChords({}, rs, rng(seed), events);
+    assert.deepEqual(got, want, `seed ${seed}`);
+    resetSeedCounter(500);
+    if (JSON.stringify(plainFit(events.map((e) => ({ ...e, vel: 50 })), rs, seed)) !== JSON.stringify(want)) differs++;
+  }
+  assert.ok(differs > 3, 'the accents decide some fits');
+});
+
 test('a new Arp + Chords idea: a voice-led arp, chords fitted to it, no FX', () => {
   resetSeedCounter();
   const g = makeMix({ char: 'Flow', range: 2, rate: '120' }, RS, 777, 0.3);

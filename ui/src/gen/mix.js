@@ -49,17 +49,27 @@ export function mkMix(arp0, chords0, bal, extra = {}) {
   return joinParts(bare(arp0, true), chords0 === null ? null : bare(chords0, false), bal, extra);
 }
 
-/** mkMix over parts already bare, taken as they are. */
-function joinParts(arp, chords, bal, extra) {
+/**
+ * mkMix over parts already bare, taken as they are. With `lazy` (the state
+ * of chords still to fit) `c` is made the accessor that fits them when read.
+ */
+function joinParts(arp, chords, bal, extra, lazy = null) {
   const g = copyWithout(arp, notTop);
   g.kind = 'mix';
   g.a = arp;
-  g.c = chords;
+  // Made an accessor where it stands, not a field turned into one later:
+  // that change cost more than the rest of the genome.
+  if (lazy) Object.defineProperty(g, 'c', CHORDS_WHEN_READ);
+  else g.c = chords;
   g.bal = Number.isFinite(Number(bal)) ? clamp(Number(bal), 0, 1) : 0.5;
   g.name = arp.name;
   g.origin = arp.origin;
   if (arp.vl) g.vl = 1;
   if (extra) for (const key of Object.keys(extra)) if (extra[key] !== undefined) g[key] = extra[key];
+  if (lazy) {
+    lazy.g = g;
+    Object.defineProperty(g, LAZY, { value: lazy });
+  }
   return g;
 }
 
@@ -73,21 +83,32 @@ const hitTicks = (chords) => rhythmHitTicks(chords);
 /** The sixteenth a tick counts on when accents are matched. */
 const sixteenthOf = (t) => Math.floor(t / 120 + 0.5) % 16;
 
-/** What fitting chords reads of the arp: its events a bar and the sixteenths of its accents. */
+/**
+ * What fitting chords reads of the arp: its events a bar and the sixteenths
+ * of its accents, as bits (a sixteenth outside 0..15, from an odd tick, in a
+ * list beside them).
+ */
 function arpFitFacts(events) {
-  const accents = [];
-  for (const e of events) {
+  let bits = 0;
+  let others = null;
+  for (let i = 0; i < events.length; i++) {
+    const e = events[i];
     if (!(e.vel >= 86)) continue;
     const s = sixteenthOf(e.t);
-    if (!accents.includes(s)) accents.push(s);
+    if (s >= 0 && s < 16 && (s | 0) === s) bits |= 1 << s;
+    else if (!others) others = [s];
+    else if (!others.includes(s)) others.push(s);
   }
-  return { busy: events.length / 8, accents };
+  return { busy: events.length / 8, bits, others };
 }
+
+/** Whether a sixteenth is one of the arp's accents. */
+const onAccent = (facts, s) => (s >= 0 && s < 16 && (s | 0) === s ? ((facts.bits >> s) & 1) === 1 : facts.others !== null && facts.others.includes(s));
 
 /** The fit's three tries over the arp's facts; the first best. */
 function fitOver(facts, rs0, r) {
   const rs = isObj(rs0) ? rs0 : {};
-  const { busy, accents } = facts;
+  const { busy } = facts;
   const want = busy > 9 ? 2.5 : busy > 6 ? 4 : 6;
   const length0 = Number.isFinite(Number(rs.length)) && rs.length !== null ? Number(rs.length) : 0.5;
   const length = clamp(length0 + (busy > 8 ? 0.2 : -0.05), 0.1, 0.95);
@@ -97,9 +118,9 @@ function fitOver(facts, rs0, r) {
     const density = clamp(1.05 - busy / 13 + (r() - 0.5) * 0.2, 0.15, 0.85);
     const chords = makeRhythm({ ...rs, density, length }, newSeed(r));
     const hits = hitTicks(chords);
-    let onAccent = 0;
-    for (const t of hits) if (accents.includes(sixteenthOf(t))) onAccent++;
-    const fit = -Math.abs(hits.length / 8 - want) - (2 * onAccent) / Math.max(1, hits.length);
+    let accented = 0;
+    for (const t of hits) if (onAccent(facts, sixteenthOf(t))) accented++;
+    const fit = -Math.abs(hits.length / 8 - want) - (2 * accented) / Math.max(1, hits.length);
     if (fit > bestFit) {
       best = chords;
       bestFit = fit;
@@ -151,19 +172,19 @@ function writeChords(value) {
   settleChords(this[LAZY], value);
 }
 
+const CHORDS_WHEN_READ = Object.freeze({ enumerable: true, configurable: true, get: readChords, set: writeChords });
+
 /**
- * Gives a new Mix genome its chords when `c` is first read or written. A Busy
- * fill makes eight arps for every candidate it keeps and judges them by the
- * arp alone, so most never need their chords. The fit keeps the page's
- * fresh-seed numbers it would have drawn when made, so the chords are the
- * same whenever they are fitted.
+ * The state that gives a new Mix genome its chords when `c` is first read or
+ * written. A Busy fill makes eight arps for every candidate it keeps and
+ * judges them by the arp alone, so most never need their chords. The fit
+ * keeps the page's fresh-seed numbers it would have drawn when made, so the
+ * chords are the same whenever they are fitted.
  */
-function fitWhenRead(g, facts, rs, seed) {
+function chordsToFit(facts, rs, seed) {
   const counter = seedCounterValue();
   resetSeedCounter(counter + FIT_SEEDS);
-  const lazy = { g, facts, rs, seed, counter, fitted: null, done: false };
-  Object.defineProperty(g, LAZY, { value: lazy });
-  Object.defineProperty(g, 'c', { enumerable: true, configurable: true, get: readChords, set: writeChords });
+  return { g: null, facts, rs, seed, counter, fitted: null, done: false };
 }
 
 // The arp events the newest Mix idea was fitted over, handed on once to its
@@ -189,12 +210,11 @@ export function makeMix(st, rs, seed, bal) {
   const arp = bare(makeGenome(from, seed), true);
   arp.vl = 1;
   const events = render(arp);
-  const g = joinParts(arp, null, bal, null);
   // The chord settings as they are now: the caller may change its record later.
   const rsNow = isObj(rs) ? { ...rs } : {};
   const gr = rsNow.groove;
   if (isObj(gr)) rsNow.groove = Array.isArray(gr.w) ? { ...gr, w: gr.w.slice() } : { ...gr };
-  fitWhenRead(g, arpFitFacts(events), rsNow, seed);
+  const g = joinParts(arp, null, bal, null, chordsToFit(arpFitFacts(events), rsNow, seed));
   madeGenome = g;
   madeArp = arp;
   madeEvents = events;
