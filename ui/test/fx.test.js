@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import {
   applyFx, fxRecipe, withFx, fxTags, fxCalm, vFx, render, makeSeq, resetSeedCounter, rng, xorSeed, SEED_XOR, toRows,
 } from '../src/gen/index.js';
+import { joinAdded, joinAddedPlain } from '../src/gen/fxLayer.js';
 
 const FX0 = { v: 1, seed: 1, st: 0, echo: 0, ghost: 0, fill: '', lift: false };
 
@@ -190,4 +191,29 @@ test('a breakdown keeps the strong hits, held, loud and no ghost', () => {
   const evs = events(120, [0, 3, 6, 8, 11]).map((e) => (e.t % 1920 === 360 ? { ...e, ghost: true, vel: 40 } : e));
   const out = applyFx({ stepT: 120, fx: { ...FX0, brk: true } }, evs).filter((e) => e.bar === 0);
   assert.deepEqual(out.map((e) => [e.t, e.dur, e.vel, e.ghost]), [[0, 912, 90, false], [960, 912, 90, false]]);
+});
+
+test('added hits join hits in order as the plain sorted join does, over a seeded table', () => {
+  const mk = (t) => ({ t, evs: [], count: 1, fixed: false });
+  const r = rng(2718);
+  const cases = [
+    [[], [5, 3, 5]],
+    [[0, 120, 240], [120, 0, 240]],
+    [[480], [0, 960, 480, 30]],
+    [[100, 200], [50, 50, 250, 250, 150]],
+  ];
+  for (let n = 0; n < 300; n++) {
+    const hits = [];
+    for (let t = Math.floor(r() * 4) * 60; t < 15360; t += 60 * (1 + Math.floor(r() * 6))) hits.push(t);
+    const added = Array.from({ length: Math.floor(r() * 12) }, () => Math.floor(r() * 258) * 60);
+    cases.push([hits, added]);
+  }
+  for (const [ticks, more] of cases) {
+    const hits = ticks.map(mk);
+    const added = more.map(mk);
+    const want = joinAddedPlain(hits.slice(), added.slice());
+    const got = joinAdded(hits.slice(), added.slice());
+    assert.equal(got.length, want.length, `${ticks} + ${more}`);
+    got.forEach((h, i) => assert.equal(h, want[i], `${ticks} + ${more}: hit ${i}`));
+  }
 });

@@ -279,19 +279,13 @@ function inRisingOrder(hits) {
 
 const finiteTicks = (hits) => hits.every((h) => Number.isFinite(h.t));
 
-function joinAdded(hits, added) {
+/**
+ * The hits with the added ones joined, in order of tick: an added hit joins
+ * on a tick no hit nor earlier added hit holds. The list given may be reused.
+ */
+export function joinAdded(hits, added) {
   if (!added.length) return hits;
-  if (!inRisingOrder(hits) || !finiteTicks(added)) {
-    const taken = new Set();
-    for (const h of hits) taken.add(h.t);
-    const join = [];
-    for (const h of added) {
-      if (taken.has(h.t)) continue;
-      taken.add(h.t);
-      join.push(h);
-    }
-    return byTick(hits.concat(join));
-  }
+  if (!inRisingOrder(hits) || !finiteTicks(added)) return joinAddedPlain(hits, added);
   // In order of tick (equal ticks in the order added), the first added on a
   // tick joins unless a hit is there; every tick is then taken once, so the
   // joined list is the two merged, from the end, in the list itself (a list
@@ -312,6 +306,19 @@ function joinAdded(hits, added) {
   for (let j = 0; j <= b; j++) hits.push(null);
   for (let k = hits.length - 1; b >= 0; k--) hits[k] = a >= 0 && hits[a].t > join[b].t ? hits[a--] : join[b--];
   return hits;
+}
+
+/** joinAdded for any hits: the joined list sorted. */
+export function joinAddedPlain(hits, added) {
+  const taken = new Set();
+  for (const h of hits) taken.add(h.t);
+  const join = [];
+  for (const h of added) {
+    if (taken.has(h.t)) continue;
+    taken.add(h.t);
+    join.push(h);
+  }
+  return byTick(hits.concat(join));
 }
 
 /** Events in order of tick, then offset, both finite: as sortEvents would leave them. */
