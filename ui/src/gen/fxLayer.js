@@ -76,37 +76,47 @@ const hitPool = [];
 let poolHeld = false;
 
 function hitsOf(events, pool) {
+  if (pool) return pooledHitsOf(events, pool);
   const hits = [];
   let cur = null;
   for (let i = 0; i < events.length; i++) {
     const e = events[i];
     if (!cur || cur.t !== e.t) {
-      if (pool) {
-        if (pool.length <= hits.length) pool.push({ t: 0, evs: [], count: 1, fixed: false });
-        cur = pool[hits.length];
-        cur.t = e.t;
-        // The hit's events are those up to the next tick; a list of that
-        // length is kept (shortening a list costs more than a new one).
-        let m = i + 1;
-        while (m < events.length && events[m].t === e.t) m++;
-        if (cur.evs.length !== m - i) cur.evs = new Array(m - i);
-        const evs = cur.evs;
-        let fixed = false;
-        for (let j = i; j < m; j++) {
-          evs[j - i] = events[j];
-          if (events[j].fix) fixed = true;
-        }
-        cur.count = 1;
-        cur.fixed = fixed;
-        hits.push(cur);
-        i = m - 1;
-        continue;
-      }
       cur = { t: e.t, evs: [], count: 1, fixed: false };
       hits.push(cur);
     }
     cur.evs.push(e);
     if (e.fix) cur.fixed = true;
+  }
+  return hits;
+}
+
+/** hitsOf with the hits taken from the pool, in a list made at its length. */
+function pooledHitsOf(events, pool) {
+  let count = 0;
+  for (let i = 0; i < events.length; i++) if (i === 0 || events[i].t !== events[i - 1].t) count++;
+  const hits = new Array(count);
+  let n = 0;
+  for (let i = 0; i < events.length; i++) {
+    const e = events[i];
+    if (pool.length <= n) pool.push({ t: 0, evs: [], count: 1, fixed: false });
+    const cur = pool[n];
+    cur.t = e.t;
+    // The hit's events are those up to the next tick; a list of that
+    // length is kept (shortening a list costs more than a new one).
+    let m = i + 1;
+    while (m < events.length && events[m].t === e.t) m++;
+    if (cur.evs.length !== m - i) cur.evs = new Array(m - i);
+    const evs = cur.evs;
+    let fixed = false;
+    for (let j = i; j < m; j++) {
+      evs[j - i] = events[j];
+      if (events[j].fix) fixed = true;
+    }
+    cur.count = 1;
+    cur.fixed = fixed;
+    hits[n++] = cur;
+    i = m - 1;
   }
   return hits;
 }
@@ -197,52 +207,67 @@ function mutatePass(hits, seed, step) {
   return byTick(out);
 }
 
+// The passes below walk their lists with plain loops: a fill runs them
+// thousands of times, and a function made per hit or per pass was most of
+// what they left behind.
+
 function lift(hits, r, step, added) {
-  hits.forEach((h, i) => {
-    if (h.t < 4 * BAR) return;
+  for (let i = 0; i < hits.length; i++) {
+    const h = hits[i];
+    if (h.t < 4 * BAR) continue;
     if (h.t < 6 * BAR && h.t % PPQ === 0 && !h.fixed && r() < 0.55) {
-      h.evs = h.evs.map((e) => {
+      const evs = new Array(h.evs.length);
+      for (let j = 0; j < evs.length; j++) {
+        const e = h.evs[j];
         const c = copy(e);
         c.oct = e.oct + 1;
-        return c;
-      });
+        evs[j] = c;
+      }
+      h.evs = evs;
     }
     if (nextTick(hits, i) - h.t >= 2 * step && r() < 0.45) {
       const t = h.t + step;
       const len = round(0.5 * step);
-      added.push(hit(t, h.evs.map((e) => {
+      const evs = new Array(h.evs.length);
+      for (let j = 0; j < evs.length; j++) {
+        const e = h.evs[j];
         const c = moved(e, t, step);
         c.dur = len;
         c.vel = Math.max(24, round(0.55 * e.vel));
         c.ghost = true;
         c.ant = false;
-        return c;
-      }), h.fixed));
+        evs[j] = c;
+      }
+      added.push(hit(t, evs, h.fixed));
     }
-  });
+  }
 }
 
 function stutters(hits, amount, r, step) {
-  hits.forEach((h, i) => {
+  for (let i = 0; i < hits.length; i++) {
+    const h = hits[i];
     if (h.count === 1 && nextTick(hits, i) - h.t <= 2 * step && r() < amount * 0.35) h.count = r() < 0.7 ? 2 : 3;
-  });
+  }
 }
 
 function ghosts(hits, amount, r, step, added) {
-  hits.forEach((h, i) => {
+  for (let i = 0; i < hits.length; i++) {
+    const h = hits[i];
     const t = h.t + step;
-    if (nextTick(hits, i) - h.t < 2 * step || t % PPQ === 0 || !(r() < amount * 0.6)) return;
+    if (nextTick(hits, i) - h.t < 2 * step || t % PPQ === 0 || !(r() < amount * 0.6)) continue;
     const len = round(0.5 * step);
-    added.push(hit(t, h.evs.map((e) => {
-      const c = moved(e, t, step);
+    const evs = new Array(h.evs.length);
+    for (let j = 0; j < evs.length; j++) {
+      const c = moved(h.evs[j], t, step);
       c.dur = len;
       c.vel = 32 + Math.floor(r() * 12);
       c.ghost = true;
       c.ant = false;
       c.resolve = false;
-      return c;
-    }), h.fixed));
-  });
+      evs[j] = c;
+    }
+    added.push(hit(t, evs, h.fixed));
+  }
 }
 
 function echoes(hits, amount, r, step, spb, added) {
@@ -257,13 +282,16 @@ function echoes(hits, amount, r, step, spb, added) {
     for (let k = 1; h.t + k * d <= limit; k++) {
       const t = h.t + k * d;
       const f = 0.62 ** k;
-      added.push(hit(t, h.evs.map((e) => {
+      const evs = new Array(h.evs.length);
+      for (let j = 0; j < evs.length; j++) {
+        const e = h.evs[j];
         const c = moved(e, t, step);
         c.dur = Math.max(30, round(Math.min(e.dur, 0.7 * d)));
         c.vel = Math.max(24, round(e.vel * f));
         c.ghost = false;
-        return c;
-      }), h.fixed));
+        evs[j] = c;
+      }
+      added.push(hit(t, evs, h.fixed));
     }
   }
 }

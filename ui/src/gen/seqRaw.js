@@ -36,6 +36,19 @@ function newRecord() {
   };
 }
 
+// Step strengths by step length, each list filled as its steps are first
+// met (a few step lengths ever occur; odd ones are not kept).
+const strengthLists = new Map();
+
+function strengthsOf(stepT) {
+  let list = strengthLists.get(stepT);
+  if (list === undefined) {
+    list = [];
+    if (strengthLists.size < 16) strengthLists.set(stepT, list);
+  }
+  return list;
+}
+
 /** Step records of an arp pattern over 8 bars. */
 export function seqRaw(g) {
   return seqWalk(g, false);
@@ -46,8 +59,10 @@ export function seqSteps(g) {
   return seqWalk(g, true);
 }
 
-// Records lent by seqLent: rendering makes and drops thousands of them a fill.
+// Records lent by seqLent, and the list they are lent in: rendering makes
+// and drops thousands of them a fill.
 const lentPool = [];
+const lentList = [];
 let lentHeld = false;
 
 /**
@@ -77,7 +92,7 @@ function seqWalk(g, onlySteps, pool = null) {
   const sq = g.sq;
   const order = (patOf(sq.pat) || patOf(g.shape) || patOf('up')).order;
   const base = sq.base;
-  const vary = new Set(sq.vary);
+  const vary = Array.isArray(sq.vary) ? sq.vary : [];
   const hits = hitList(g);
   const ks = g.ks;
   const octs = g.oct;
@@ -102,7 +117,7 @@ function seqWalk(g, onlySteps, pool = null) {
     return idxAt(q);
   };
 
-  const riff = typeof sq.alt === 'string' && vary.has('riff') ? maskText(g, sq.alt) : null;
+  const riff = typeof sq.alt === 'string' && vary.includes('riff') ? maskText(g, sq.alt) : null;
   const stream = g.feel === 'mix' && !g.simple;
   const c4 = !!sq.c4;
   const tri = c4 ? 2 : true;
@@ -110,20 +125,21 @@ function seqWalk(g, onlySteps, pool = null) {
   const quarter = spb * 0.75;
   const half = spb / 2;
   const r = rng(g.evoSeed);
-  const vLift = vary.has('lift');
-  const vTop = vary.has('top');
-  const vTurn = vary.has('turn');
-  const vOctave = vary.has('octave');
-  const vBreath = vary.has('breath');
-  const vAnswer = vary.has('answer');
+  const vLift = vary.includes('lift');
+  const vTop = vary.includes('top');
+  const vTurn = vary.includes('turn');
+  const vOctave = vary.includes('octave');
+  const vBreath = vary.includes('breath');
+  const vAnswer = vary.includes('answer');
   const phase = g.phase;
   const gHits = g.hits;
   const gVel = g.vel;
   const gGhost = g.ghost;
   // A step's strength depends on its place in the bar alone.
-  const stAt = [];
+  const stAt = strengthsOf(stepT);
 
-  const out = [];
+  const out = pool ? lentList : [];
+  let count = 0;
   for (let bar = 0; bar < BARS; bar++) {
     const shift = vLift && (bar === 4 || bar === 5) ? 1 : 0;
     const topBar = vTop && (bar === 2 || bar === 3 || bar === 6);
@@ -148,7 +164,7 @@ function seqWalk(g, onlySteps, pool = null) {
       if (!plays) continue;
       if (breath && local >= quarter && r() < 0.6) continue;
       if (onlySteps) {
-        out.push(gs);
+        out[count++] = gs;
         continue;
       }
 
@@ -179,8 +195,8 @@ function seqWalk(g, onlySteps, pool = null) {
       let st = stAt[local];
       if (st === undefined) stAt[local] = st = strength(local, stepT);
       if (pool) {
-        if (pool.length <= out.length) pool.push(newRecord());
-        const rec = pool[out.length];
+        if (pool.length <= count) pool.push(newRecord());
+        const rec = pool[count];
         rec.gs = gs;
         rec.bar = bar;
         rec.local = local;
@@ -196,15 +212,17 @@ function seqWalk(g, onlySteps, pool = null) {
         rec.ant = undefined;
         rec.dropped = undefined;
         rec.peak = undefined;
-        out.push(rec);
+        out[count++] = rec;
       } else {
-        out.push({
+        out[count++] = {
           gs, bar, local, st, k, oct: o, vel, ghost,
           pass: 0, fill: false, tri, resolve: undefined, ant: undefined, dropped: undefined, peak: undefined,
-        });
+        };
       }
     }
   }
+  // The lent list keeps its room between renders; it holds only this render's records.
+  if (out.length !== count) out.length = count;
   if (onlySteps) return out;
 
   if (sq.col > 0) {
