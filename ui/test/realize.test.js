@@ -168,3 +168,10 @@ test('flags read as whole numbers, as the processor reads the row', () => {
     assert.deepEqual(as(x), as(set ? 1 : 0), `flag ${String(x)}`);
   }
 });
+
+test('the quick wrap of a tone index is the modulo', async () => {
+  const { wrap } = await import('../src/gen/realize.js');
+  const { mod } = await import('../src/gen/math.js');
+  const xs = [-0, 0, 1, 2, 3, 5, 7, 11, 12, 13, 15, 16, 17, -1, -3, -12, -13, 0.5, -0.5, 2.75, 0.1, 1.3, 1e9, -1e9, 2 ** 31, -(2 ** 31), 2 ** 31 - 1, NaN, Infinity, -Infinity];
+  for (const m of [1, 2, 3, 4, 6, 8, 9, 12, 16]) for (const x of xs) assert.ok(Object.is(wrap(x, m), mod(x, m)), `wrap(${Object.is(x, -0) ? '-0' : x}, ${m})`);
+});

@@ -101,6 +101,12 @@ export function withReadEvents(list, fn) {
   }
 }
 
+/**
+ * mod(x, m) of a whole number x: x itself when already in 0..m-1 (nearly
+ * always), without the two divisions.
+ */
+export const wrap = (x, m) => ((x | 0) === x && x >= 0 && x < m ? x + 0 : mod(x, m));
+
 const classBit = (pc) => 1 << mod(pc, 12);
 
 /** Pitch classes a passing step may land on: the chord's passing set, else its scale over its root. */
@@ -112,7 +118,7 @@ export function passClasses(chord) {
 }
 
 export function passStep(p, s, allowed) {
-  for (let i = 1; i <= 4; i++) if ((allowed >> mod(p + i * s, 12)) & 1) return p + i * s;
+  for (let i = 1; i <= 4; i++) if ((allowed >> wrap(p + i * s, 12)) & 1) return p + i * s;
   return p + s;
 }
 
@@ -167,12 +173,12 @@ export function makePitcher(chord, range) {
   const counted = (e) => {
     const four = e.four && m4 === 4;
     const m = four ? m4 : m3;
-    const k = mod(e.k, m * r);
+    const k = wrap(e.k, m * r);
     const ladder = four ? ladder4 : ladder3;
     return (k < ladder.length ? ladder[k] : TRI_REF) + 12 * e.oct;
   };
   const stacked = (e) => {
-    let k = mod(e.k, n * r);
+    let k = wrap(e.k, n * r);
     // A resolving step lands on the fifth.
     if (n > 3 && e.resolve && k % n >= 3) k -= (k % n) - 2;
     return 48 + chord.root + tones[k % n] + 12 * Math.floor(k / n) + 12 * e.oct;
@@ -393,7 +399,10 @@ export function realizeRead(evs, chordFor, range, capacity, pitcherOf) {
     if (out.length === start) continue;
 
     const shift = locked ? 0 : octaveShift(lo, hi, first, carried);
-    for (let j = start; j < out.length; j++) out[j].pitch = Math.min(HIGHEST, Math.max(LOWEST, out[j].pitch + shift));
+    // Unshifted pitches inside the range stay as they are.
+    if (shift !== 0 || lo < LOWEST || hi > HIGHEST || lo !== lo || hi !== hi) {
+      for (let j = start; j < out.length; j++) out[j].pitch = Math.min(HIGHEST, Math.max(LOWEST, out[j].pitch + shift));
+    }
     carried = last + shift;
   }
   return inTickOrder ? finishSorted(out) : finishNotes(out);

@@ -20,7 +20,7 @@ import { BAR, BARS } from './time.js';
 import { mod } from './math.js';
 import {
   readEvent, makePitcher, passClasses, passStep, ladderOf, finishNotes, realizeBars, realizeRead, withReadEvents,
-  usableChord, clampRange, TRI_REF,
+  usableChord, clampRange, TRI_REF, wrap,
 } from './realize.js';
 
 /** Octave candidates, in the order they are weighed. */
@@ -130,7 +130,7 @@ function makeColourPitcher(chord, range) {
   return (e) => {
     if (!e.tri) return plain(e);
     const set = e.four && n >= 4 ? sets[1] : sets[0];
-    const k = mod(e.k, Math.max(set.size, 1) * r);
+    const k = wrap(e.k, Math.max(set.size, 1) * r);
     const p = (k < set.ladder.length ? set.ladder[k] : TRI_REF) + 12 * e.oct;
     return e.pass !== 0 ? passStep(p, e.pass, allowed) : p;
   };
@@ -176,7 +176,7 @@ function makeVoicedPitcher(chord, range) {
     let p;
     if (n < 1) p = 48 + root + 12 * (e.oct + octave);
     else {
-      const x = mod(e.k, n * r) + turn;
+      const x = wrap(e.k, n * r) + turn;
       const up = Math.floor(x / n);
       p = 48 + root + L[x - up * n] + 12 * up + 12 * (e.oct + octave);
       // A resolving step lands on a triad tone of the chord itself.
