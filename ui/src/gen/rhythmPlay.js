@@ -34,6 +34,8 @@ const SEVENTH = [3, 0, false];
 const LOW_FIFTH = [2, -1, false];
 const OCTAVE_BASS = [0, 0, false, true];
 const NO_VOICES = [];
+/** Most voices a hit plays: the bass, three upper voices and the seventh. */
+const MOST_VOICES = 5;
 const UPPER = {
   spread: [[0, 0, true], [2, 0, true], [4, 0, true]],
   high: [[2, 0, true], [3, 0, true], [4, 0, true]],
@@ -151,7 +153,12 @@ export function rhythmRender(g) {
 
   let drift = 0;
   let lastBar = -1;
-  const events = [];
+  // The list is made once at its most (every hit with all five voices) and
+  // cut to the events played: growing it event by event made several lists.
+  let hitCount = 0;
+  for (let i = 0; i < total; i++) if (isHit(seq[i % n])) hitCount++;
+  const events = new Array(MOST_VOICES * hitCount);
+  let count = 0;
   const voices = hitVoiceList;
   for (let i = 0; i < total; i++) {
     const pos = i % n;
@@ -208,9 +215,10 @@ export function rhythmRender(g) {
         t, off: off + j * spread, dur: Math.max(30, round(d)), k: v[0], oct: v[1], vel,
         ghost: c === 'g', pass: 0, resolve: false, ant, bar, fill: false, st, local, tri: v[2] ? true : undefined, fix: true,
       };
-      events.push(e);
+      events[count++] = e;
     }
   }
+  events.length = count;
   // Hits come in tick order and a strum spreads its voices forwards, so the
   // events are nearly always in order already and need no sorted copy.
   return inEventOrder(events) ? events : sortEvents(events);
