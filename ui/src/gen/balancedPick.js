@@ -127,16 +127,20 @@ export const ROLES = Object.freeze([
 
 /**
  * `count` of the ranked genomes, chosen role by role, returned in rank order.
- * known, when given, maps a genome to the { part, notes } it was already
- * judged on over chordFor; the others are judged here.
+ * known, when given, maps a genome to its ideaTraits over chordFor, worked
+ * out before; the others are judged here.
  */
 export function balancedPick(genomes0, count0, chordFor, known) {
   const genomes = Array.isArray(genomes0) ? genomes0 : [];
   const count = Math.max(0, Math.floor(Number(count0) || 0));
   if (genomes.length <= count) return [...genomes];
   const ideas = genomes.map((g, rank) => {
-    const j = (known && known.get(g)) || judgeIdea(g, chordFor);
-    return { g, rank, t: ideaTraits(j.part, j.notes) };
+    let t = known && known.get(g);
+    if (!t) {
+      const j = judgeIdea(g, chordFor);
+      t = ideaTraits(j.part, j.notes);
+    }
+    return { g, rank, t };
   });
   const others = ideas.filter((x) => !x.t.mechanical);
   const pool = others.length >= count ? others : ideas;

@@ -29,7 +29,7 @@ import { candidateSeed } from './rng.js';
 import { makeGenome } from './newIdea.js';
 import { selectIdeas, SIM_MAX } from './select.js';
 import { calmMake, busyLvl } from './calmBusy.js';
-import { balancedPick } from './balancedPick.js';
+import { balancedPick, ideaTraits } from './balancedPick.js';
 import { judgeChordFor } from './chordSources.js';
 import { isObj } from './helpers.js';
 
@@ -103,10 +103,11 @@ export function genAll(seed, page0) {
   const count = Math.min(24, 3 * open.length);
   // With every card hearted nothing is made at all.
   const make = count ? calmMake(candidateMaker(seed, page), chordFor, busyLvl(S)) : null;
-  // The balanced pick reads the chosen ideas' notes: it takes those the selection judged them on.
-  const judged = new Map();
-  const result = selectIdeas(make, count, kept, chordFor, SIM_MAX, (g, j) => judged.set(g, j));
-  const picked = balancedPick(result.gs, open.length, chordFor, judged);
+  // The balanced pick weighs the chosen ideas by their traits: each idea that
+  // passes has them worked out at once, so its notes need not be kept.
+  const traits = new Map();
+  const result = selectIdeas(make, count, kept, chordFor, SIM_MAX, (g, t) => traits.set(g, t), ideaTraits);
+  const picked = balancedPick(result.gs, open.length, chordFor, traits);
   picked.forEach((g, j) => {
     slots[open[j]] = { g, locked: false };
   });

@@ -53,6 +53,8 @@ export function ideaTag(part) {
   return `${part.feel}/${what}`;
 }
 
+const judgedNotes = (part, notes) => ({ part, notes });
+
 function bump(map, key) {
   map.set(key, (map.get(key) || 0) + 1);
 }
@@ -60,10 +62,12 @@ function bump(map, key) {
 /**
  * Chooses `count` genomes. keep: genomes the new ones must differ from;
  * simMax: the similarity above which a candidate counts as one of them;
- * onChosen(g, { part, notes }), when given, is told each chosen genome that
- * passed its checks with the notes it was judged on. Returns { gs, why, tries, pool }.
+ * onChosen(g, d), when given, is told each chosen genome that passed its
+ * checks with d = digest(part, notes) of what it was judged on, worked out
+ * as it passed (by default { part, notes }): a fill keeps only that of the
+ * ideas that pass. Returns { gs, why, tries, pool }.
  */
-export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
+export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen, digest = judgedNotes) {
   const count = Math.max(0, Math.floor(Number(count0) || 0));
   const why = emptyWhy();
   // Nothing to fill: make nothing.
@@ -91,7 +95,7 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
     // Only what the choice reads is kept: a fill turns away hundreds of
     // candidates, and holding their events and notes to the end made the
     // collector copy them again and again.
-    const c = { index, g, part, print, sim, notes: null };
+    const c = { index, g, part, print, sim, digest: undefined };
     if (issues.length) {
       why[issues[0]]++;
       c.badness = issues.length + sim;
@@ -106,7 +110,7 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
       c.pattern = ideaKind(part) === 'pattern';
       c.feel = part.feel;
       c.order = c.pattern ? part.sq.pat : undefined;
-      c.notes = notes;
+      if (typeof onChosen === 'function') c.digest = digest(part, notes);
       passed.push(c);
     }
   }
@@ -184,7 +188,7 @@ export function selectIdeas(make, count0, keep, chordFor, simMax0, onChosen) {
   }
 
   if (typeof onChosen === 'function') {
-    for (const c of chosen) if (c.notes) onChosen(c.g, { part: c.part, notes: c.notes });
+    for (const c of chosen) if (c.digest !== undefined) onChosen(c.g, c.digest);
   }
   return { gs: chosen.map((c) => c.g), why, tries, pool: passed.length };
 }
