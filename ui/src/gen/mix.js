@@ -207,7 +207,11 @@ export function takeFittedArp(g) {
 export function makeMix(st, rs, seed, bal) {
   // The settings are read as they are (the builder reads no flag a copy would add).
   const from = isObj(st) && Object.getPrototypeOf(st) === Object.prototype ? st : { ...(isObj(st) ? st : {}) };
-  const arp = bare(makeGenome(from, seed), true);
+  // The new arp is the part itself: nothing else holds it, and it has no
+  // speed or note edits to leave out (rendering it measured as fast as a copy).
+  const made = makeGenome(from, seed);
+  const own = (key) => Object.prototype.hasOwnProperty.call(made, key);
+  const arp = own('speed') || own('ed') ? bare(made, true) : made;
   arp.vl = 1;
   const events = render(arp);
   // The chord settings as they are now: the caller may change its record later.
