@@ -1,16 +1,10 @@
 // Fills a page role by role, so eight cards offer a simple idea, a groove,
 // a varied one and an adventurous one rather than eight of the same kind.
 
-import { round, clamp } from './math.js';
+import { round, clamp, bitCount } from './math.js';
 import { BAR, BARS } from './time.js';
 import { ideaKind } from './ideaMeasures.js';
 import { judgeIdea } from './ideaJudge.js';
-
-function ones(x0) {
-  let x = x0 - ((x0 >>> 1) & 0x55555555);
-  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
-  return Math.imul((x + (x >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
-}
 
 /**
  * The per-bar counts of ideaTraits with each bar's sixteenths as bits (equal
@@ -50,8 +44,8 @@ function barCounts(notes) {
   for (let b = 0; b < BARS; b++) {
     if (!count[b]) continue;
     const m = masks[b];
-    onsets += ones(m);
-    odd += ones(m & 0xaaaaaaaa);
+    onsets += bitCount(m);
+    odd += bitCount(m & 0xaaaaaaaa);
     if (!(m & 1)) late++;
     span += hi[b] - lo[b];
     if (used > 0 && m === before) stays++;

@@ -1,7 +1,7 @@
 // The Calm-Busy control: each search slot tries several candidates and keeps
 // the calmest (Calm) or the busiest (Busy).
 
-import { round, clamp } from './math.js';
+import { round, clamp, bitCount } from './math.js';
 import { BAR, BARS } from './time.js';
 import { subCandidateIndex } from './rng.js';
 import { ideaKind, mean } from './ideaMeasures.js';
@@ -84,12 +84,6 @@ const barLo = new Float64Array(BARS);
 const barLast = new Float64Array(BARS);
 const barEarly = new Uint8Array(BARS);
 
-function bitCount(x) {
-  let v = x - ((x >>> 1) & 0x55555555);
-  v = (v & 0x33333333) + ((v >>> 2) & 0x33333333);
-  return (Math.imul((v + (v >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24);
-}
-
 /**
  * How busy an idea sounds, from its realised notes (0 = calm). One pass: a
  * bar's distinct sixteenths as bits from its first; with a sixteenth outside
@@ -123,28 +117,37 @@ export function busyness(part, notes0) {
     barLast[b] = pitch;
     barCount[b]++;
   }
+  let b = timingBusyness();
+  if (ideaKind(part) !== 'rhythm') {
+    let spanSum = 0;
+    let spanBars = 0;
+    for (let bar = 0; bar < BARS; bar++) {
+      if (barCount[bar]) {
+        spanSum += barHi[bar] - barLo[bar];
+        spanBars++;
+      }
+    }
+    const span = spanBars ? spanSum / spanBars : 0;
+    const rep = pairs ? same / pairs : 0;
+    b += Math.max(0, span - 7) / 10 + Math.max(0, 0.35 - rep) * 0.8;
+  }
+  return b;
+}
+
+/** The terms of busyness that count onsets and rests, from the bars' sixteenth bits and early marks. */
+function timingBusyness() {
   let onsets = 0;
   let odd = 0;
   let restBars = 0;
-  let spanSum = 0;
-  let spanBars = 0;
   for (let b = 0; b < BARS; b++) {
     onsets += bitCount(barOnsets[b]);
     odd += bitCount(barOnsets[b] & 0xaaaaaaaa);
     if (!barEarly[b]) restBars++;
-    if (barCount[b]) {
-      spanSum += barHi[b] - barLo[b];
-      spanBars++;
-    }
   }
-  const span = spanBars ? spanSum / spanBars : 0;
   const on = onsets / BARS;
   const rest1 = restBars / BARS;
   const off = onsets ? odd / onsets : 0;
-  const rep = pairs ? same / pairs : 0;
-  let b = Math.max(0, on - 5) / 4 + Math.max(0, 0.35 - rest1) * 0.6 + off * 0.5;
-  if (ideaKind(part) !== 'rhythm') b += Math.max(0, span - 7) / 10 + Math.max(0, 0.35 - rep) * 0.8;
-  return b;
+  return Math.max(0, on - 5) / 4 + Math.max(0, 0.35 - rest1) * 0.6 + off * 0.5;
 }
 
 /**
@@ -162,18 +165,7 @@ export function startsBusyness(starts) {
     barOnsets[b] |= 1 << rel;
     if (tick - b * BAR < 60) barEarly[b] = 1;
   }
-  let onsets = 0;
-  let odd = 0;
-  let restBars = 0;
-  for (let b = 0; b < BARS; b++) {
-    onsets += bitCount(barOnsets[b]);
-    odd += bitCount(barOnsets[b] & 0xaaaaaaaa);
-    if (!barEarly[b]) restBars++;
-  }
-  const on = onsets / BARS;
-  const rest1 = restBars / BARS;
-  const off = onsets ? odd / onsets : 0;
-  return Math.max(0, on - 5) / 4 + Math.max(0, 0.35 - rest1) * 0.6 + off * 0.5;
+  return timingBusyness();
 }
 
 /**

@@ -34,3 +34,24 @@ export function toRows(events) {
 export function sortEvents(events) {
   return stableSortByTOff(events);
 }
+
+/** Events in order of tick, then offset, both finite: as sortEvents would leave them. */
+function inEventOrder(events) {
+  for (let i = 0; i < events.length; i++) {
+    const e = events[i];
+    if (!Number.isFinite(e.t) || !Number.isFinite(e.off)) return false;
+    if (i > 0) {
+      const p = events[i - 1];
+      if (e.t < p.t || (e.t === p.t && e.off < p.off)) return false;
+    }
+  }
+  return true;
+}
+
+/**
+ * sortEvents of a list the caller made and owns: the list itself when it is
+ * already in order (a render's lists nearly always are), else a sorted copy.
+ */
+export function sortOwnEvents(events) {
+  return inEventOrder(events) ? events : sortEvents(events);
+}

@@ -25,7 +25,7 @@ import { BAR, LOOP, PPQ } from './time.js';
 import { rng, u32, xorSeed, SEED_XOR } from './rng.js';
 import { clamp, round } from './math.js';
 import { stableSortByT } from './helpers.js';
-import { sortEvents } from './events.js';
+import { sortOwnEvents } from './events.js';
 
 const HALF_BAR = BAR / 2;
 
@@ -349,19 +349,6 @@ export function joinAddedPlain(hits, added) {
   return byTick(hits.concat(join));
 }
 
-/** Events in order of tick, then offset, both finite: as sortEvents would leave them. */
-function inEventOrder(events) {
-  for (let i = 0; i < events.length; i++) {
-    const e = events[i];
-    if (!Number.isFinite(e.t) || !Number.isFinite(e.off)) return false;
-    if (i > 0) {
-      const p = events[i - 1];
-      if (e.t < p.t || (e.t === p.t && e.off < p.off)) return false;
-    }
-  }
-  return true;
-}
-
 function tripletGrid(step) {
   return (BAR / step) % 3 === 0 || step === 160 || step === 80;
 }
@@ -507,5 +494,5 @@ function fxPasses(g, fx, events, pool) {
   if (fx.fill === 'up' || fx.fill === 'drop') hits = roll(hits, 7, fx.fill === 'up', rRiser, step);
 
   const out = expand(hits, step);
-  return inEventOrder(out) ? out : sortEvents(out);
+  return sortOwnEvents(out);
 }

@@ -11,6 +11,13 @@ export function clamp(x, a, b) {
   return Math.max(a, Math.min(b, x));
 }
 
+/** The number of set bits of a 32-bit word. */
+export function bitCount(x0) {
+  let x = x0 - ((x0 >>> 1) & 0x55555555);
+  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
+  return Math.imul((x + (x >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
+}
+
 /** Mathematical modulo: the result has the sign of m. */
 export function mod(x, m) {
   return ((x % m) + m) % m;

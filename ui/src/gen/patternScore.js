@@ -3,7 +3,7 @@
 // register, accents that can be felt and a little change over the 8 bars.
 // Nothing rewards a climax or a phrase shape.
 
-import { round } from './math.js';
+import { round, bitCount } from './math.js';
 import { BAR, BARS } from './time.js';
 import { band, barOf, chordAt, chordHolds, intervals, jac, longestRun, mean, notesByBar, onBeat, weighted } from './ideaMeasures.js';
 
@@ -36,12 +36,6 @@ function barSets(bars, pos) {
   });
   const variety = band(new Set(sigs).size, 2, 5, 2);
   return { groove, variety };
-}
-
-function ones(x0) {
-  let x = x0 - ((x0 >>> 1) & 0x55555555);
-  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
-  return Math.imul((x + (x >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
 }
 
 /** Whether two bars move up, down or stay in the same order (their interval signs as texts are equal). */
@@ -78,8 +72,8 @@ function barMasks(bars, pos) {
     const c = masks[b];
     if (a === 0 && c === 0) hold += 1;
     else {
-      const inter = ones(a & c);
-      hold += inter / (ones(a) + ones(c) - inter);
+      const inter = bitCount(a & c);
+      hold += inter / (bitCount(a) + bitCount(c) - inter);
     }
   }
   const groove = band(hold / (BARS - 1), 0.6, 1, 0.35);

@@ -20,7 +20,7 @@ import { DYN } from './characters.js';
 import { rng } from './rng.js';
 import { clamp, round } from './math.js';
 import { RSTYLE, PLAYER, LETTER_ACCENT } from './rhythmTables.js';
-import { sortEvents } from './events.js';
+import { sortOwnEvents } from './events.js';
 
 const own = (obj, key) => typeof key === 'string' && Object.prototype.hasOwnProperty.call(obj, key);
 // The letters' accents by letter, looked up once a hit.
@@ -221,18 +221,5 @@ export function rhythmRender(g) {
   events.length = count;
   // Hits come in tick order and a strum spreads its voices forwards, so the
   // events are nearly always in order already and need no sorted copy.
-  return inEventOrder(events) ? events : sortEvents(events);
-}
-
-/** Events in order of tick, then offset, both finite: as sortEvents would leave them. */
-function inEventOrder(events) {
-  for (let i = 0; i < events.length; i++) {
-    const e = events[i];
-    if (!Number.isFinite(e.t) || !Number.isFinite(e.off)) return false;
-    if (i > 0) {
-      const p = events[i - 1];
-      if (e.t < p.t || (e.t === p.t && e.off < p.off)) return false;
-    }
-  }
-  return true;
+  return sortOwnEvents(events);
 }

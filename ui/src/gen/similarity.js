@@ -2,7 +2,7 @@
 // are close count as the same idea, whatever their genomes say.
 
 import { BAR } from './time.js';
-import { round } from './math.js';
+import { round, bitCount } from './math.js';
 
 /**
  * on: the note onsets on a 60-tick grid; mel: the pitch intervals between
@@ -45,12 +45,6 @@ function bitsOf(print) {
   return bits;
 }
 
-function ones(x0) {
-  let x = x0 - ((x0 >>> 1) & 0x55555555);
-  x = (x & 0x33333333) + ((x >>> 2) & 0x33333333);
-  return Math.imul((x + (x >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
-}
-
 /**
  * Half onset overlap, half melodic agreement: positions whose intervals
  * share their sign and differ by at most 2 semitones. Two identical prints
@@ -61,7 +55,7 @@ export function similarity(a, b) {
   const ba = bitsOf(a);
   const bb = ba && bitsOf(b);
   if (bb) {
-    for (let i = 0; i < WORDS; i++) inter += ones(ba[i] & bb[i]);
+    for (let i = 0; i < WORDS; i++) inter += bitCount(ba[i] & bb[i]);
   } else {
     const [small, big] = a.on.size <= b.on.size ? [a.on, b.on] : [b.on, a.on];
     for (const x of small) if (big.has(x)) inter++;
