@@ -3,7 +3,7 @@
 // progression the processor plays the page's own notes, so what it sends to the synth must
 // be the card's notes as the page draws them, both parts.
 
-#include "EditorWindowRig.h"
+#include "CardNotes.h"
 #include "ProgressionProject.h"
 #include "ArpCore/ArpTypes.h"
 #include "FakePlayHead.h"
@@ -11,34 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <vector>
 
 namespace
 {
-using Row = std::array<int, 3>; // tick, pitch, velocity
-
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 using arp::ticksPerQuarter;
 constexpr int barTicks = arp::ticksPerBar;
 
-juce::var pageState (EditorWindowRig& rig) { return juce::JSON::parse (rig.proc.pageState())["s"]; }
-
-/** The selected card's notes as the page draws them in its roll, from the first bars. */
-std::vector<Row> drawnNotes (EditorWindowRig& rig, int untilTick)
+/** The rows before a tick. */
+std::vector<Row> before (const std::vector<Row>& rows, int untilTick)
 {
-    const auto list =
-        juce::JSON::parse (rig.evaluate ("JSON.stringify(dvnNoteEdit.hits().notes.map(n=>[Math.round(n.tick),"
-                                         "Math.round(n.pitch),Math.round(n.vel)]))")
-                               .toString());
-    std::vector<Row> rows;
-    if (const auto* items = list.getArray())
-        for (const auto& r : *items)
-            if ((int) r[0] < untilTick)
-                rows.push_back ({ (int) r[0], (int) r[1], (int) r[2] });
-    std::sort (rows.begin(), rows.end());
-    return rows;
+    std::vector<Row> out;
+    std::copy_if (rows.begin(), rows.end(), std::back_inserter (out), [&] (const Row& r) { return r[0] < untilTick; });
+    return out;
 }
 
 /** Note-ons the processor hands its synth while a host plays from bar 1, as the ticks of
@@ -75,17 +63,9 @@ std::vector<Row> playedToTheSynth (TarovinProcessor& proc, int untilTick, float&
         head.advance (blockSize, sampleRate);
     }
     proc.setPlayHead (nullptr);
-    std::sort (rows.begin(), rows.end());
-    return rows;
+    return sorted (rows);
 }
 
-juce::String text (const std::vector<Row>& rows)
-{
-    juce::String out;
-    for (const auto& r : rows)
-        out << "[" << r[0] << "," << r[1] << "," << r[2] << "]";
-    return out;
-}
 } // namespace
 
 TEST (MixRoad, ANewArpAndChordsCardPlaysBothPartsThroughTheSynthAsThePageShowsThem)
@@ -124,14 +104,7 @@ TEST (MixRoad, ANewArpAndChordsCardPlaysBothPartsThroughTheSynthAsThePageShowsTh
 
     // The processor plays the selected card, with the notes the page draws for it.
     ASSERT_TRUE (guitest::pumpUntil (
-        [&]
-        {
-            std::vector<Row> held;
-            for (const auto& n : rig.proc.newestPlayData().prog[(size_t) sel])
-                held.push_back ({ n.tick, n.pitch, n.vel });
-            std::sort (held.begin(), held.end());
-            return rig.proc.appliedSettings().playing == sel && held == drawnNotes (rig, 8 * barTicks);
-        },
+        [&] { return rig.proc.appliedSettings().playing == sel && playedNotes (rig.proc, sel) == drawnNotes (rig); },
         20000))
         << "playing " << rig.proc.appliedSettings().playing << ", selected " << sel;
 
@@ -143,7 +116,7 @@ TEST (MixRoad, ANewArpAndChordsCardPlaysBothPartsThroughTheSynthAsThePageShowsTh
 
     // Two bars through the built-in synth: the notes it is handed are the card's own.
     constexpr int untilTick = 2 * barTicks;
-    const auto drawn = drawnNotes (rig, untilTick);
+    const auto drawn = before (drawnNotes (rig), untilTick);
     float peak = 0.0f;
     const auto played = playedToTheSynth (rig.proc, untilTick, peak);
     ASSERT_FALSE (drawn.empty());

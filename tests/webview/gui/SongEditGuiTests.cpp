@@ -2,6 +2,7 @@
 // real pointer and key input (xdotool): WebKitGTK's pointer events, hit tests and
 // layout must give the processor the notes the page means it to play.
 
+#include "CardNotes.h"
 #include "EditorWindowRig.h"
 #include "ProgressionProject.h"
 #include "PrivateSettingsRoot.h"
@@ -17,23 +18,6 @@
 
 namespace
 {
-using Row = std::array<int, 3>; // tick, pitch, velocity
-
-std::vector<Row> sorted (std::vector<Row> rows)
-{
-    std::sort (rows.begin(), rows.end());
-    return rows;
-}
-
-/** The notes the processor plays for a slot, as its last "sync" left them. */
-std::vector<Row> playedNotes (const TarovinProcessor& proc, int slot)
-{
-    std::vector<Row> rows;
-    for (const auto& n : proc.newestPlayData().prog[(size_t) slot])
-        rows.push_back ({ n.tick, n.pitch, n.vel });
-    return sorted (rows);
-}
-
 std::vector<int> eventVelocities (const TarovinProcessor& proc, int slot)
 {
     std::vector<int> v;
@@ -56,41 +40,12 @@ int entry (const std::vector<int>& v, int i)
     return juce::isPositiveAndBelow (i, (int) v.size()) ? v[(size_t) i] : -1;
 }
 
-/** The notes the page draws in the big roll (the selected card, or its picked section). */
-std::vector<Row> drawnNotes (EditorWindowRig& rig)
-{
-    const auto list =
-        juce::JSON::parse (rig.evaluate ("JSON.stringify(dvnNoteEdit.hits().notes.map(n=>[Math.round(n.tick),"
-                                         "Math.round(n.pitch),Math.round(n.vel)]))")
-                               .toString());
-    std::vector<Row> rows;
-    if (const auto* items = list.getArray())
-        for (const auto& r : *items)
-            rows.push_back ({ (int) r[0], (int) r[1], (int) r[2] });
-    return sorted (rows);
-}
-
-juce::String text (const std::vector<Row>& rows)
-{
-    juce::String out;
-    for (const auto& r : rows)
-        out << "[" << r[0] << "," << r[1] << "," << r[2] << "]";
-    return out;
-}
-
 /** An element of a JSON array, or void (JUCE's own index reads past a non-array). */
 juce::var item (const juce::var& list, int index)
 {
     const auto* array = list.getArray();
     return array != nullptr && juce::isPositiveAndBelow (index, array->size()) ? array->getReference (index)
                                                                                : juce::var();
-}
-
-/** The page's own state as the processor holds it. */
-juce::var pageState (EditorWindowRig& rig)
-{
-    const auto ui = juce::JSON::parse (rig.proc.pageState());
-    return ui["s"];
 }
 
 void xdotool (const juce::StringArray& args)
